@@ -1,0 +1,9 @@
+// The add-on's entry point, the one symbol the Input Server looks up.
+#include "Spindrel.h"
+
+#include <new>
+
+extern "C" BInputServerFilter* instantiate_input_filter()
+{
+    return new (std::nothrow) Spindrel();
+}

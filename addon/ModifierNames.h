@@ -1,0 +1,16 @@
+// The names settings files use for the sixteen modifier and lock bits.
+#ifndef SPINDREL_MODIFIER_NAMES_H
+#define SPINDREL_MODIFIER_NAMES_H
+
+#include <SupportDefs.h>
+
+struct ModifierName
+{
+    const char* name; // the platform's constant name, "B_SHIFT_KEY"
+    uint32 bit;
+};
+
+// In bit order, from B_SHIFT_KEY (0x0001) to B_RIGHT_OPTION_KEY (0x8000).
+extern const ModifierName kModifierNames[16];
+
+#endif // SPINDREL_MODIFIER_NAMES_H

@@ -1,0 +1,10 @@
+// Host stand-in: the message codes Spindrel looks at.
+#ifndef _APP_DEFS_H
+#define _APP_DEFS_H
+
+enum
+{
+    B_MOUSE_WHEEL_CHANGED = 0x5F4D5743 // '_MWC'
+};
+
+#endif // _APP_DEFS_H

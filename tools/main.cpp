@@ -1,0 +1,47 @@
+// spindrel: hosts the Spindrel filter as the Input Server would, so that a
+// user can see what it does and whether it will take a settings file.
+#include "Cli.h"
+
+#include <cstdio>
+#include <iostream>
+
+static const char kUsage[] = R"(usage: spindrel VERB [OPTIONS] [FILE]
+
+  replay [EVENTS_FILE]
+      Passes wheel messages through the filter, one per line of EVENTS_FILE
+      (standard input when absent or "-"), and prints what became of each:
+          IN_DX IN_DY -> OUT_DX OUT_DY
+      A line is "wheel DX DY [MOD ...]"; MOD is a modifier name such as
+      B_SCROLL_LOCK or a decimal or 0x hex mask, all ORed together. Blank
+      lines and lines starting with "#" are skipped.
+
+  --help       print this and exit
+  --version    print the version and exit
+
+Exit status: 0 on success, 2 for a usage error or an unreadable line.
+)";
+
+int UsageError(const std::string& message)
+{
+    std::cerr << "spindrel: " << message << "\nTry 'spindrel --help' for more information.\n";
+    return kExitUsage;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return UsageError("no verb given");
+    const std::string verb = argv[1];
+    const Arguments arguments(argv + 2, argv + argc);
+    if (verb == "--help" || verb == "-h") {
+        std::cout << kUsage;
+        return kExitOk;
+    }
+    if (verb == "--version") {
+        std::cout << "spindrel " SPINDREL_VERSION "\n";
+        return kExitOk;
+    }
+    if (verb == "replay")
+        return RunReplay(arguments);
+    return UsageError("unknown verb \"" + verb + "\"");
+}
