@@ -1,5 +1,4 @@
 /* Reading a settings file into memory and handing its text to the parser. */
-#define _POSIX_C_SOURCE 200809L /* O_CLOEXEC, ssize_t */
 #include "settings_internal.h"
 
 #include <errno.h>

@@ -1,0 +1,88 @@
+// libFuzzer target: arbitrary bytes loaded as a settings file, queried with
+// the names the tree holds, and released. Any crash, leak, sanitizer report
+// or broken invariant is a finding.
+#include <settings_report.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+void Check(bool condition, const char* what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "invariant broken: %s\n", what);
+        std::abort();
+    }
+}
+
+bool InText(const loaded_settings* handle, size_t size, const char* word)
+{
+    return word >= handle->text && word <= handle->text + size;
+}
+
+// Walks a block, checking the tree's invariants and querying the top level
+// by each name met anywhere.
+void Visit(loaded_settings* handle, size_t size, const settings_parameter* parameters, int32 count,
+           int depth)
+{
+    Check(depth <= SETTINGS_MAX_DEPTH + 1, "nesting within the limit");
+    Check(count >= 0 && (count == 0) == (parameters == nullptr), "array null exactly when empty");
+    for (int32 i = 0; i < count; i++) {
+        const settings_parameter& parameter = parameters[i];
+        Check(InText(handle, size, parameter.name), "name inside the text");
+        Check(parameter.value_count >= 0 &&
+                  (parameter.value_count == 0) == (parameter.values == nullptr),
+              "values null exactly when empty");
+        for (int32 v = 0; v < parameter.value_count; v++)
+            Check(InText(handle, size, parameter.values[v]), "value inside the text");
+
+        const char* value = get_driver_parameter(handle, parameter.name, nullptr, nullptr);
+        Check(value == nullptr || InText(handle, size, value), "query answers from the text");
+        get_driver_boolean_parameter(handle, parameter.name, false, true);
+        Visit(handle, size, parameter.parameters, parameter.parameter_count, depth + 1);
+    }
+}
+
+// The bytes as a file: an in-memory file reached by path, so the load runs
+// its open, status, read and close exactly as for a settings file on disk.
+int MemoryFile()
+{
+    static const int fd = memfd_create("spindrel-fuzz", MFD_CLOEXEC);
+    Check(fd >= 0, "memfd_create");
+    return fd;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const int fd = MemoryFile();
+    Check(ftruncate(fd, 0) == 0, "ftruncate");
+    Check(pwrite(fd, data, size, 0) == static_cast<ssize_t>(size), "pwrite");
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+
+    settings_report report{};
+    loaded_settings* handle = load_settings_reporting(path.c_str(), &report);
+    loaded_settings* fromMemory =
+        parse_settings_text(reinterpret_cast<const char*>(data), size, nullptr);
+    Check((handle == nullptr) == (fromMemory == nullptr), "file and memory loads agree");
+    unload_driver_settings(fromMemory);
+
+    if (handle == nullptr) {
+        Check(report.outcome != SETTINGS_LOADED, "a failure reports why");
+        if (report.outcome == SETTINGS_BAD_TEXT)
+            Check(report.offset <= size, "the offset lies in the text");
+        return 0;
+    }
+    Check(handle->magic == SETTINGS_MAGIC, "magic");
+    Visit(handle, size, handle->parameters, handle->parameter_count, 0);
+    get_driver_parameter(handle, "speedup_factor", nullptr, nullptr);
+    Check(unload_driver_settings(handle) == B_OK, "unload");
+    return 0;
+}
