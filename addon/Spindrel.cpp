@@ -1,15 +1,10 @@
 #include "Spindrel.h"
 
 #include "ExactProduct.h"
-#include "ModifierNames.h"
 
 #include <AppDefs.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
-
-#include <cstring>
-
-const char* const kSpindrelSettingsPath = "/boot/home/config/settings/spindrel.settings";
 
 static const char* const kDeltaX = "be:wheel_delta_x";
 static const char* const kDeltaY = "be:wheel_delta_y";
@@ -36,27 +31,6 @@ Spindrel::~Spindrel() = default;
 status_t Spindrel::InitCheck()
 {
     return B_OK;
-}
-
-void Spindrel::LoadSettings()
-{
-    LoadSettingsFrom(kSpindrelSettingsPath);
-}
-
-void Spindrel::LoadSettingsFrom(const char*)
-{
-    // Reading the settings file comes with the settings library.
-}
-
-uint32 Spindrel::StringToKey(const char* name)
-{
-    if (name == nullptr)
-        return 0;
-    for (const ModifierName& key : kModifierNames) {
-        if (std::strcmp(name, key.name) == 0)
-            return key.bit;
-    }
-    return 0;
 }
 
 // Exact comparisons: -0 matches 0, a NaN matches nothing.

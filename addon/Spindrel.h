@@ -9,6 +9,8 @@
 
 class BList;
 class BMessage;
+struct SettingKey;
+struct loaded_settings;
 
 // The file the add-on reads once, when the filter is created.
 extern const char* const kSpindrelSettingsPath;
@@ -54,6 +56,7 @@ class Spindrel : public BInputServerFilter
 
   private:
     void LoadSettingsFrom(const char* path);
+    void ReadSetting(loaded_settings* settings, const SettingKey& key);
     bool IsSecondWheel(float dx, float dy) const;
 };
 

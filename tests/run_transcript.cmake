@@ -1,9 +1,15 @@
 # Runs one transcript; see tests/CMakeLists.txt for the files it reads.
-get_filename_component(dir ${EVENTS} DIRECTORY)
-get_filename_component(name ${EVENTS} NAME_WE)
+get_filename_component(dir ${INPUT} DIRECTORY)
+get_filename_component(name ${INPUT} NAME_WE)
+get_filename_component(file ${INPUT} NAME)
+get_filename_component(extension ${INPUT} LAST_EXT)
 set(stem ${dir}/${name})
 
-set(words replay)
+if(extension STREQUAL ".events")
+    set(words replay)
+else()
+    set(words check)
+endif()
 if(EXISTS ${stem}.args)
     file(READ ${stem}.args args)
     string(STRIP "${args}" args)
@@ -11,7 +17,7 @@ if(EXISTS ${stem}.args)
 endif()
 
 execute_process(
-    COMMAND ${COMMAND} ${words} ${name}.events
+    COMMAND ${COMMAND} ${words} ${file}
     WORKING_DIRECTORY ${dir}
     OUTPUT_VARIABLE out
     ERROR_VARIABLE err

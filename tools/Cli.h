@@ -21,5 +21,7 @@ int UsageError(const std::string& message);
 using Arguments = std::vector<std::string>;
 
 int RunReplay(const Arguments& arguments);
+int RunCheck(const Arguments& arguments);
+int RunExplain(const Arguments& arguments);
 
 #endif // SPINDREL_CLI_H

@@ -7,20 +7,33 @@
 
 static const char kUsage[] = R"(usage: spindrel VERB [OPTIONS] [FILE]
 
-  replay [EVENTS_FILE]
+Hosts the Spindrel wheel filter as the Input Server would. Without a
+settings FILE the verbs use the add-on's own settings file,
+/boot/home/config/settings/spindrel.settings.
+
+  replay [--settings FILE] [EVENTS_FILE]
       Passes wheel messages through the filter, one per line of EVENTS_FILE
       (standard input when absent or "-"), and prints what became of each:
           IN_DX IN_DY -> OUT_DX OUT_DY
       A line is "wheel DX DY [MOD ...]"; MOD is a modifier name such as
       B_SCROLL_LOCK or a decimal or 0x hex mask, all ORed together. Blank
       lines and lines starting with "#" are skipped.
+      Exit status 2 if any line cannot be read.
+
+  check [--quiet] [FILE]
+      Tells whether the add-on will take the settings file and, if not, why;
+      warns about what it will ignore or fall back on. --quiet prints errors
+      only. Exit status 0 when the file is taken, 1 when it is not.
+
+  explain [--json] [FILE]
+      Prints the settings the filter would run with, field by field, and
+      where each value comes from. --json prints one JSON object instead.
 
   --help       print this and exit
   --version    print the version and exit
 
-Exit status: 0 on success, 2 for a usage error or an unreadable line.
+A usage error exits with status 2.
 )";
-
 int UsageError(const std::string& message)
 {
     std::cerr << "spindrel: " << message << "\nTry 'spindrel --help' for more information.\n";
@@ -43,5 +56,9 @@ int main(int argc, char** argv)
     }
     if (verb == "replay")
         return RunReplay(arguments);
+    if (verb == "check")
+        return RunCheck(arguments);
+    if (verb == "explain")
+        return RunExplain(arguments);
     return UsageError("unknown verb \"" + verb + "\"");
 }

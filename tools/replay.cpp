@@ -60,17 +60,25 @@ static int ReplayStream(BInputServerFilter& filter, std::istream& in, const std:
 int RunReplay(const Arguments& arguments)
 {
     std::string eventsPath = "-";
+    std::string settingsPath = kSpindrelSettingsPath;
     bool havePath = false;
-    for (const std::string& argument : arguments) {
-        if (argument != "-" && argument.rfind("-", 0) == 0)
+    for (size_t i = 0; i < arguments.size(); i++) {
+        const std::string& argument = arguments[i];
+        if (argument == "--settings") {
+            if (++i == arguments.size())
+                return UsageError("replay: --settings needs a settings file");
+            settingsPath = arguments[i];
+        } else if (argument != "-" && argument.rfind("-", 0) == 0) {
             return UsageError("replay: unknown option \"" + argument + "\"");
-        if (havePath)
+        } else if (havePath) {
             return UsageError("replay: more than one events file");
-        eventsPath = argument;
-        havePath = true;
+        } else {
+            eventsPath = argument;
+            havePath = true;
+        }
     }
 
-    std::unique_ptr<BInputServerFilter> filter = std::make_unique<Spindrel>();
+    std::unique_ptr<BInputServerFilter> filter = std::make_unique<Spindrel>(settingsPath.c_str());
 
     if (eventsPath == "-")
         return ReplayStream(*filter, std::cin, "<stdin>");

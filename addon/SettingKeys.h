@@ -1,0 +1,38 @@
+// The keys of the settings file: what each is read as, and its defaults.
+// LoadSettings reads them in this order; the spindrel command explains a
+// file with the same table.
+#ifndef SPINDREL_SETTING_KEYS_H
+#define SPINDREL_SETTING_KEYS_H
+
+#include "Spindrel.h"
+
+enum class SettingKind
+{
+    Boolean,        // get_driver_boolean_parameter: false when absent, true alone
+    UnsignedNumber, // 32-bit strtoul, base 0; kept when it does not convert
+    SignedNumber,   // 32-bit strtol, base 0, to float; kept when it does not convert
+    ModifierName    // StringToKey: an empty or unknown name gives 0
+};
+
+struct SettingKey
+{
+    const char* name; // the key, and the field it sets
+    SettingKind kind;
+    // The texts get_driver_parameter answers when the key is absent and when
+    // it has no value; null for booleans.
+    const char* ifAbsent;
+    const char* ifNoValue;
+    // The field, by kind: flag for Boolean, word for UnsignedNumber and
+    // ModifierName, delta for SignedNumber.
+    bool Spindrel::*flag;
+    uint32 Spindrel::*word;
+    float Spindrel::*delta;
+};
+
+// The boolean defaults: a key absent, a key alone on its line.
+constexpr bool kBooleanIfAbsent = false;
+constexpr bool kBooleanIfNoValue = true;
+
+extern const SettingKey kSettingKeys[11];
+
+#endif // SPINDREL_SETTING_KEYS_H
