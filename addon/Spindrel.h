@@ -58,6 +58,8 @@ class Spindrel : public BInputServerFilter
     void LoadSettingsFrom(const char* path);
     void ReadSetting(loaded_settings* settings, const SettingKey& key);
     bool IsSecondWheel(float dx, float dy) const;
+    // Filter's work on a wheel message, under the modifier state it read.
+    filter_result RewriteWheelDeltas(BMessage* message, uint32 state);
 };
 
 // The add-on's entry point (AddOn.cpp, built into the module only): a new

@@ -2,6 +2,7 @@
 #include "settings_internal.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 /* Scanner modes: which word of a parameter is wanted. */
 enum
@@ -25,21 +26,37 @@ static bool is_space(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-static bool is_skipped(char c, int32 mode, bool allow_line_break)
+/* What the scan before a word skips, by character, one bit for each way of
+ * scanning: across line ends (for a name), within the line (for a value), and
+ * the "=" before a first value. */
+enum
 {
-    if (c == '=' && mode == WORD_FIRST_VALUE)
-        return true;
-    if (allow_line_break)
-        return is_space(c) || c == ';' || c == '#';
-    return c == ' ' || c == '\t';
-}
+    SKIPPED_ACROSS_LINES = 1,
+    SKIPPED_IN_LINE = 2,
+    SKIPPED_BEFORE_FIRST_VALUE = 4
+};
+
+static const unsigned char skipped[256] = {
+    [' '] = SKIPPED_ACROSS_LINES | SKIPPED_IN_LINE,
+    ['\t'] = SKIPPED_ACROSS_LINES | SKIPPED_IN_LINE,
+    ['\n'] = SKIPPED_ACROSS_LINES,
+    ['\v'] = SKIPPED_ACROSS_LINES,
+    ['\f'] = SKIPPED_ACROSS_LINES,
+    ['\r'] = SKIPPED_ACROSS_LINES,
+    [';'] = SKIPPED_ACROSS_LINES,
+    ['#'] = SKIPPED_ACROSS_LINES,
+    ['='] = SKIPPED_BEFORE_FIRST_VALUE,
+};
 
 static char* skip_to_word(char* p, int32 mode, bool allow_line_break)
 {
-    while (*p != '\0' && is_skipped(*p, mode, allow_line_break)) {
-        if (*p++ == '#') {
-            while (*p != '\0' && *p != '\n')
-                p++;
+    const unsigned char skips = (allow_line_break ? SKIPPED_ACROSS_LINES : SKIPPED_IN_LINE) |
+                                (mode == WORD_FIRST_VALUE ? SKIPPED_BEFORE_FIRST_VALUE : 0);
+    /* The NUL ending the text is never skipped: its entry is 0. */
+    while ((skipped[(unsigned char)*p] & skips) != 0) {
+        if (*p++ == '#' && allow_line_break) {
+            /* A comment runs to the line feed, which goes with it. */
+            p += strcspn(p, "\n");
             if (*p == '\n')
                 p++;
         }
@@ -47,19 +64,53 @@ static char* skip_to_word(char* p, int32 mode, bool allow_line_break)
     return p;
 }
 
-static bool ends_unquoted_word(char c, int32 mode)
+/* What ends a word, by character, one bit for each kind of word. A NUL and a
+ * backslash stop every kind, so that the word loop tests one table entry per
+ * character and sorts out the rare stops afterwards. */
+enum
 {
-    return is_space(c) || c == ';' || (c == '=' && mode != WORD_LATER_VALUE);
+    ENDS_NAME = 1, /* and a first value */
+    ENDS_LATER_VALUE = 2,
+    ENDS_APOSTROPHE_QUOTED = 4,
+    ENDS_DOUBLE_QUOTED = 8,
+    ENDS_UNQUOTED = ENDS_NAME | ENDS_LATER_VALUE,
+    STOPS_EVERY_WORD = 15
+};
+
+static const unsigned char word_stops[256] = {
+    ['\0'] = STOPS_EVERY_WORD, ['\\'] = STOPS_EVERY_WORD,       [' '] = ENDS_UNQUOTED,
+    ['\t'] = ENDS_UNQUOTED,    ['\n'] = ENDS_UNQUOTED,          ['\v'] = ENDS_UNQUOTED,
+    ['\f'] = ENDS_UNQUOTED,    ['\r'] = ENDS_UNQUOTED,          [';'] = ENDS_UNQUOTED,
+    ['='] = ENDS_NAME,         ['\''] = ENDS_APOSTROPHE_QUOTED, ['"'] = ENDS_DOUBLE_QUOTED,
+};
+
+static unsigned char word_kind(char quote, int32 mode)
+{
+    if (quote == '\'')
+        return ENDS_APOSTROPHE_QUOTED;
+    if (quote == '"')
+        return ENDS_DOUBLE_QUOTED;
+    return mode == WORD_LATER_VALUE ? ENDS_LATER_VALUE : ENDS_NAME;
 }
 
-/* Drops each escaping backslash, keeping the character after it. */
+/* Drops each escaping backslash, keeping the character after it. The text
+ * between escapes moves in whole runs: a character-by-character copy would
+ * chain every step on the byte just read. */
 static void unescape(char* word)
 {
-    char* out = word;
-    for (const char* in = word; *in != '\0'; in++) {
-        if (*in == '\\')
-            in++;
-        *out++ = *in;
+    char* out = strchr(word, '\\');
+    if (out == NULL)
+        return;
+    const char* in = out;
+    for (;;) {
+        in++; /* past the backslash, onto the character it escapes */
+        const char* next = strchr(in + 1, '\\');
+        const size_t run = next != NULL ? (size_t)(next - in) : strlen(in);
+        memmove(out, in, run);
+        out += run;
+        if (next == NULL)
+            break;
+        in = next;
     }
     *out = '\0';
 }
@@ -85,18 +136,19 @@ static int32 scan_settings_word(char** cursor, char** start, int32 mode, bool al
     char* word = p;
     *start = word;
 
+    const unsigned char kind = word_kind(quote, mode);
     int32 escapes = 0;
     bool dangling_backslash = false;
-    while (*p != '\0') {
-        if (*p == '\\') {
-            escapes++;
-            dangling_backslash = *++p == '\0';
-            if (dangling_backslash)
-                break;
-        } else if (quote != '\0' ? *p == quote : ends_unquoted_word(*p, mode)) {
+    for (;;) {
+        while ((word_stops[(unsigned char)*p] & kind) == 0)
+            p++;
+        if (*p != '\\')
+            break; /* the end of the word, or of the text */
+        escapes++;
+        dangling_backslash = *++p == '\0';
+        if (dangling_backslash)
             break;
-        }
-        p++;
+        p++; /* the escaped character is taken whatever it is */
     }
     if (quote != '\0' && *p != quote) {
         *cursor = word - 1;
@@ -117,21 +169,24 @@ static int32 scan_settings_word(char** cursor, char** start, int32 mode, bool al
         return WORD_LAST;
     }
 
+    /* Looks ahead from the word's end, leaving the cursor on the character
+     * that decides. */
+    int32 result = WORD_LAST;
     for (;;) {
-        *cursor = ++p;
-        const char c = *p;
-        if (c == '\0')
-            return WORD_LAST;
+        const char c = *++p;
+        if (c == '\0' || c == '{' || c == '}' || c == '#')
+            break;
         if (c == '\n' || c == ';') {
             if (line_ended)
-                return WORD_LAST;
+                break;
             line_ended = true;
-        } else if (c == '{' || c == '}' || c == '#') {
-            return WORD_LAST;
         } else if (!is_space(c)) {
-            return line_ended ? WORD_LAST : WORD_MORE;
+            result = line_ended ? WORD_LAST : WORD_MORE;
+            break;
         }
     }
+    *cursor = p;
+    return result;
 }
 
 /* Arrays grow by one element at a time: files are small, and a pointer into

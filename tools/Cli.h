@@ -23,5 +23,6 @@ using Arguments = std::vector<std::string>;
 int RunReplay(const Arguments& arguments);
 int RunCheck(const Arguments& arguments);
 int RunExplain(const Arguments& arguments);
+int RunEvdev(const Arguments& arguments);
 
 #endif // SPINDREL_CLI_H

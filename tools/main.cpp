@@ -29,6 +29,14 @@ settings FILE the verbs use the add-on's own settings file,
       Prints the settings the filter would run with, field by field, and
       where each value comes from. --json prints one JSON object instead.
 
+  evdev [--settings FILE]
+      The filter on Linux, as an interception-tools filter: reads evdev
+      events (struct input_event) on standard input and writes them, wheel
+      events rewritten, on standard output:
+          intercept -g MOUSE | spindrel evdev | uinput -d MOUSE
+      Modifier keys and lock LEDs in the stream give the modifier state.
+      Exit status 1 if the input ends in a partial event.
+
   --help       print this and exit
   --version    print the version and exit
 
@@ -60,5 +68,7 @@ int main(int argc, char** argv)
         return RunCheck(arguments);
     if (verb == "explain")
         return RunExplain(arguments);
+    if (verb == "evdev")
+        return RunEvdev(arguments);
     return UsageError("unknown verb \"" + verb + "\"");
 }
