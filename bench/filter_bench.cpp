@@ -85,10 +85,14 @@ const int kCaseCount = 5;
 
 void RunFilter(benchmark::State& state, BInputServerFilter& filter, FilterCase& c)
 {
+    // Called through the base class, as the host calls it: hiding the object
+    // keeps the compiler from inlining a floor's Filter into the loop.
+    BInputServerFilter* host = &filter;
+    benchmark::DoNotOptimize(host);
     set_modifiers(c.modifierState);
     const unsigned long long allocationsBefore = allocation_log::Allocations();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(filter.Filter(&c.message, nullptr));
+        benchmark::DoNotOptimize(host->Filter(&c.message, nullptr));
         benchmark::ClobberMemory();
     }
     state.counters["allocations"] =

@@ -54,7 +54,7 @@ static char* skip_to_word(char* p, int32 mode, bool allow_line_break)
                                 (mode == WORD_FIRST_VALUE ? SKIPPED_BEFORE_FIRST_VALUE : 0);
     /* The NUL ending the text is never skipped: its entry is 0. */
     while ((skipped[(unsigned char)*p] & skips) != 0) {
-        if (*p++ == '#' && allow_line_break) {
+        if (*p++ == '#') {
             /* A comment runs to the line feed, which goes with it. */
             p += strcspn(p, "\n");
             if (*p == '\n')

@@ -20,6 +20,27 @@ int UsageError(const std::string& message);
 // A verb's arguments after the verb itself.
 using Arguments = std::vector<std::string>;
 
+// What a verb accepts: at most one flag of its own, perhaps --settings FILE,
+// and perhaps one file ("-" counts as a file).
+struct VerbGrammar
+{
+    const char* verb;
+    const char* flag;     // "--json", or null
+    bool takesSettings;   // --settings FILE
+    const char* fileWhat; // "events file", or null when the verb takes no file
+};
+
+struct VerbOptions
+{
+    bool flag = false;
+    std::string settingsPath; // the add-on's own path unless --settings gave one
+    std::string file;         // empty when none was given
+};
+
+// Reads a verb's arguments. False after printing a usage error, for which
+// the verb returns kExitUsage.
+bool ParseVerb(const VerbGrammar& grammar, const Arguments& arguments, VerbOptions* options);
+
 int RunReplay(const Arguments& arguments);
 int RunCheck(const Arguments& arguments);
 int RunExplain(const Arguments& arguments);

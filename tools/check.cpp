@@ -3,27 +3,15 @@
 #include "Cli.h"
 #include "SettingsDiagnostics.h"
 
-#include <Spindrel.h>
-
 #include <iostream>
 
 int RunCheck(const Arguments& arguments)
 {
-    bool quiet = false;
-    std::string path = kSpindrelSettingsPath;
-    bool havePath = false;
-    for (const std::string& argument : arguments) {
-        if (argument == "--quiet" || argument == "-q") {
-            quiet = true;
-        } else if (argument.rfind("-", 0) == 0) {
-            return UsageError("check: unknown option \"" + argument + "\"");
-        } else if (havePath) {
-            return UsageError("check: more than one settings file");
-        } else {
-            path = argument;
-            havePath = true;
-        }
-    }
+    VerbOptions options;
+    if (!ParseVerb({"check", "--quiet", false, "settings file"}, arguments, &options))
+        return kExitUsage;
+    const bool quiet = options.flag;
+    const std::string path = options.file.empty() ? options.settingsPath : options.file;
 
     const SettingsSource source(path);
     size_t warnings = 0;

@@ -79,15 +79,10 @@ int Pump(EvdevFrames& frames)
 
 int RunEvdev(const Arguments& arguments)
 {
-    std::string settingsPath = kSpindrelSettingsPath;
-    for (size_t i = 0; i < arguments.size(); i++) {
-        if (arguments[i] != "--settings")
-            return UsageError("evdev: unknown argument \"" + arguments[i] + "\"");
-        if (++i == arguments.size())
-            return UsageError("evdev: --settings needs a settings file");
-        settingsPath = arguments[i];
-    }
-    Spindrel filter(settingsPath.c_str());
+    VerbOptions options;
+    if (!ParseVerb({"evdev", nullptr, true, nullptr}, arguments, &options))
+        return kExitUsage;
+    Spindrel filter(options.settingsPath.c_str());
     EvdevFrames frames(filter);
     return Pump(frames);
 }

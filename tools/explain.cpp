@@ -110,21 +110,11 @@ std::string Provenance(const SettingsSource& source, const KeyOrigin& origin)
 
 int RunExplain(const Arguments& arguments)
 {
-    bool json = false;
-    std::string path = kSpindrelSettingsPath;
-    bool havePath = false;
-    for (const std::string& argument : arguments) {
-        if (argument == "--json") {
-            json = true;
-        } else if (argument.rfind("-", 0) == 0) {
-            return UsageError("explain: unknown option \"" + argument + "\"");
-        } else if (havePath) {
-            return UsageError("explain: more than one settings file");
-        } else {
-            path = argument;
-            havePath = true;
-        }
-    }
+    VerbOptions options;
+    if (!ParseVerb({"explain", "--json", false, "settings file"}, arguments, &options))
+        return kExitUsage;
+    const bool json = options.flag;
+    const std::string path = options.file.empty() ? options.settingsPath : options.file;
 
     // The values come from the filter itself, built from the file; the
     // origins from reading the same file again.

@@ -42,12 +42,6 @@ settings FILE the verbs use the add-on's own settings file,
 
 A usage error exits with status 2.
 )";
-int UsageError(const std::string& message)
-{
-    std::cerr << "spindrel: " << message << "\nTry 'spindrel --help' for more information.\n";
-    return kExitUsage;
-}
-
 int main(int argc, char** argv)
 {
     if (argc < 2)

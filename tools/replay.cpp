@@ -59,26 +59,13 @@ static int ReplayStream(BInputServerFilter& filter, std::istream& in, const std:
 
 int RunReplay(const Arguments& arguments)
 {
-    std::string eventsPath = "-";
-    std::string settingsPath = kSpindrelSettingsPath;
-    bool havePath = false;
-    for (size_t i = 0; i < arguments.size(); i++) {
-        const std::string& argument = arguments[i];
-        if (argument == "--settings") {
-            if (++i == arguments.size())
-                return UsageError("replay: --settings needs a settings file");
-            settingsPath = arguments[i];
-        } else if (argument != "-" && argument.rfind("-", 0) == 0) {
-            return UsageError("replay: unknown option \"" + argument + "\"");
-        } else if (havePath) {
-            return UsageError("replay: more than one events file");
-        } else {
-            eventsPath = argument;
-            havePath = true;
-        }
-    }
+    VerbOptions options;
+    if (!ParseVerb({"replay", nullptr, true, "events file"}, arguments, &options))
+        return kExitUsage;
+    const std::string eventsPath = options.file.empty() ? "-" : options.file;
 
-    std::unique_ptr<BInputServerFilter> filter = std::make_unique<Spindrel>(settingsPath.c_str());
+    std::unique_ptr<BInputServerFilter> filter =
+        std::make_unique<Spindrel>(options.settingsPath.c_str());
 
     if (eventsPath == "-")
         return ReplayStream(*filter, std::cin, "<stdin>");
