@@ -14,6 +14,7 @@ bool ParseVerb(const VerbGrammar& grammar, const Arguments& arguments, VerbOptio
 {
     const std::string verb = grammar.verb;
     options->settingsPath = kSpindrelSettingsPath;
+    options->file = grammar.defaultFile != nullptr ? grammar.defaultFile : "";
     bool haveFile = false;
     for (size_t i = 0; i < arguments.size(); i++) {
         const std::string& argument = arguments[i];

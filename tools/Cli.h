@@ -25,16 +25,17 @@ using Arguments = std::vector<std::string>;
 struct VerbGrammar
 {
     const char* verb;
-    const char* flag;     // "--json", or null
-    bool takesSettings;   // --settings FILE
-    const char* fileWhat; // "events file", or null when the verb takes no file
+    const char* flag;        // "--json", or null
+    bool takesSettings;      // --settings FILE
+    const char* fileWhat;    // "events file", or null when the verb takes no file
+    const char* defaultFile; // the file when none is given, or null
 };
 
 struct VerbOptions
 {
     bool flag = false;
     std::string settingsPath; // the add-on's own path unless --settings gave one
-    std::string file;         // empty when none was given
+    std::string file;         // the file given, or the default (empty for none)
 };
 
 // Reads a verb's arguments. False after printing a usage error, for which

@@ -3,15 +3,19 @@
 #include "Cli.h"
 #include "SettingsDiagnostics.h"
 
+#include <Spindrel.h>
+
 #include <iostream>
 
 int RunCheck(const Arguments& arguments)
 {
     VerbOptions options;
-    if (!ParseVerb({"check", "--quiet", false, "settings file"}, arguments, &options))
+    if (!ParseVerb({"check", "--quiet", false, "settings file", kSpindrelSettingsPath}, arguments,
+                   &options)) {
         return kExitUsage;
+    }
     const bool quiet = options.flag;
-    const std::string path = options.file.empty() ? options.settingsPath : options.file;
+    const std::string& path = options.file;
 
     const SettingsSource source(path);
     size_t warnings = 0;

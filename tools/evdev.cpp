@@ -80,7 +80,7 @@ int Pump(EvdevFrames& frames)
 int RunEvdev(const Arguments& arguments)
 {
     VerbOptions options;
-    if (!ParseVerb({"evdev", nullptr, true, nullptr}, arguments, &options))
+    if (!ParseVerb({"evdev", nullptr, true, nullptr, nullptr}, arguments, &options))
         return kExitUsage;
     Spindrel filter(options.settingsPath.c_str());
     EvdevFrames frames(filter);

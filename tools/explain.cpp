@@ -111,10 +111,12 @@ std::string Provenance(const SettingsSource& source, const KeyOrigin& origin)
 int RunExplain(const Arguments& arguments)
 {
     VerbOptions options;
-    if (!ParseVerb({"explain", "--json", false, "settings file"}, arguments, &options))
+    if (!ParseVerb({"explain", "--json", false, "settings file", kSpindrelSettingsPath}, arguments,
+                   &options)) {
         return kExitUsage;
+    }
     const bool json = options.flag;
-    const std::string path = options.file.empty() ? options.settingsPath : options.file;
+    const std::string& path = options.file;
 
     // The values come from the filter itself, built from the file; the
     // origins from reading the same file again.

@@ -60,9 +60,9 @@ static int ReplayStream(BInputServerFilter& filter, std::istream& in, const std:
 int RunReplay(const Arguments& arguments)
 {
     VerbOptions options;
-    if (!ParseVerb({"replay", nullptr, true, "events file"}, arguments, &options))
+    if (!ParseVerb({"replay", nullptr, true, "events file", "-"}, arguments, &options))
         return kExitUsage;
-    const std::string eventsPath = options.file.empty() ? "-" : options.file;
+    const std::string& eventsPath = options.file;
 
     std::unique_ptr<BInputServerFilter> filter =
         std::make_unique<Spindrel>(options.settingsPath.c_str());
