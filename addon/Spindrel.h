@@ -40,7 +40,7 @@ class Spindrel : public BInputServerFilter
     // null, empty or unknown name.
     uint32 StringToKey(const char* name);
 
-    // The settings record, in the order the settings keys name it. Written
+    // The settings record, each field named after the key that sets it. Written
     // only while the filter is constructed; a host may read it afterwards.
     float x2_up = 0.0f;   // delta pair with which the driver reports the
     float y2_up = -2.0f;  // second wheel turned up
