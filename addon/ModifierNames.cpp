@@ -2,6 +2,8 @@
 
 #include <InterfaceDefs.h>
 
+#include <cstring>
+
 const ModifierName kModifierNames[16] = {
     {"B_SHIFT_KEY", B_SHIFT_KEY},
     {"B_COMMAND_KEY", B_COMMAND_KEY},
@@ -20,3 +22,14 @@ const ModifierName kModifierNames[16] = {
     {"B_LEFT_OPTION_KEY", B_LEFT_OPTION_KEY},
     {"B_RIGHT_OPTION_KEY", B_RIGHT_OPTION_KEY},
 };
+
+uint32 ModifierBit(const char* name)
+{
+    if (name == nullptr)
+        return 0;
+    for (const ModifierName& modifier : kModifierNames) {
+        if (std::strcmp(name, modifier.name) == 0)
+            return modifier.bit;
+    }
+    return 0;
+}

@@ -6,8 +6,6 @@
 
 #include <settings_file.h>
 
-#include <cstring>
-
 const char* const kSpindrelSettingsPath = "/boot/home/config/settings/spindrel.settings";
 
 const SettingKey kSettingKeys[11] = {
@@ -75,11 +73,5 @@ void Spindrel::ReadSetting(loaded_settings* settings, const SettingKey& key)
 
 uint32 Spindrel::StringToKey(const char* name)
 {
-    if (name == nullptr)
-        return 0;
-    for (const ModifierName& key : kModifierNames) {
-        if (std::strcmp(name, key.name) == 0)
-            return key.bit;
-    }
-    return 0;
+    return ModifierBit(name);
 }

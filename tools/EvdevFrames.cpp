@@ -1,19 +1,13 @@
 #include "EvdevFrames.h"
 
-#include <AppDefs.h>
-#include <Host.h>
-#include <InputServerFilter.h>
+#include "HostedWheel.h"
+
 #include <InterfaceDefs.h>
-#include <List.h>
-#include <Message.h>
 
 #include <cmath>
 #include <cstdint>
 
 namespace {
-
-const char* const kDeltaX = "be:wheel_delta_x";
-const char* const kDeltaY = "be:wheel_delta_y";
 
 // High-resolution wheel units per notch.
 const int32 kHighResolutionNotch = 120;
@@ -177,16 +171,9 @@ void EvdevFrames::EndFrame(const input_event& report, std::vector<input_event>& 
     const float dy = movement.classic
                          ? static_cast<float>(-movement.wheel)
                          : static_cast<float>(-movement.wheelHighResolution) / kHighResolutionNotch;
-    BMessage message(B_MOUSE_WHEEL_CHANGED);
-    message.AddFloat(kDeltaX, dx);
-    message.AddFloat(kDeltaY, dy);
-    set_modifiers(fModifiers.State());
-    BList list;
-    fFilter.Filter(&message, &list);
-    float h = dx;
-    float v = dy;
-    message.FindFloat(kDeltaX, &h);
-    message.FindFloat(kDeltaY, &v);
+    const WheelOutcome outcome = FilterWheel(fFilter, dx, dy, fModifiers.State());
+    const float h = outcome.h;
+    const float v = outcome.v;
 
     if (h == dx && v == dy) {
         Flush(out);

@@ -25,13 +25,11 @@ static bool ParseNumber(const std::string& text, uint32* mask)
 
 bool ParseModifierMask(const std::string& text, uint32* mask)
 {
-    for (const ModifierName& modifier : kModifierNames) {
-        if (text == modifier.name) {
-            *mask = modifier.bit;
-            return true;
-        }
-    }
-    return ParseNumber(text, mask);
+    const uint32 bit = ModifierBit(text.c_str());
+    if (bit == 0)
+        return ParseNumber(text, mask);
+    *mask = bit;
+    return true;
 }
 
 static std::vector<std::string> SplitWords(const std::string& line)

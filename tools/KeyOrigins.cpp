@@ -18,11 +18,7 @@ const settings_parameter* LastParameter(const loaded_settings* handle, const cha
 
 bool IsModifierName(const char* value)
 {
-    for (const ModifierName& modifier : kModifierNames) {
-        if (std::strcmp(value, modifier.name) == 0)
-            return true;
-    }
-    return false;
+    return ModifierBit(value) != 0;
 }
 
 // A recognised boolean word gives the same answer whatever the absent
@@ -58,20 +54,24 @@ static void ReadValue(loaded_settings* handle, KeyOrigin* found)
     found->origin = converted ? Origin::Value : Origin::NotConverted;
 }
 
+static KeyOrigin FindKeyOrigin(loaded_settings* handle, const SettingKey& key)
+{
+    KeyOrigin found{&key, Origin::FileNotUsed, LastParameter(handle, key.name)};
+    if (handle == nullptr)
+        return found;
+    if (found.parameter == nullptr)
+        found.origin = Origin::KeyAbsent;
+    else if (found.parameter->value_count == 0)
+        found.origin = Origin::NoValue;
+    else
+        ReadValue(handle, &found);
+    return found;
+}
+
 std::vector<KeyOrigin> FindKeyOrigins(loaded_settings* handle)
 {
     std::vector<KeyOrigin> origins;
-    for (const SettingKey& key : kSettingKeys) {
-        KeyOrigin found{&key, Origin::FileNotUsed, LastParameter(handle, key.name)};
-        if (handle == nullptr)
-            found.origin = Origin::FileNotUsed;
-        else if (found.parameter == nullptr)
-            found.origin = Origin::KeyAbsent;
-        else if (found.parameter->value_count == 0)
-            found.origin = Origin::NoValue;
-        else
-            ReadValue(handle, &found);
-        origins.push_back(found);
-    }
+    for (const SettingKey& key : kSettingKeys)
+        origins.push_back(FindKeyOrigin(handle, key));
     return origins;
 }

@@ -159,11 +159,6 @@ class Collector
     std::vector<Diagnostic> fFound;
 };
 
-const char* KindDefault(const SettingKey& key)
-{
-    return key.kind == SettingKind::Boolean ? (kBooleanIfAbsent ? "true" : "false") : key.ifAbsent;
-}
-
 void CheckValue(Collector& out, const KeyOrigin& origin)
 {
     const SettingKey& key = *origin.key;
@@ -176,8 +171,7 @@ void CheckValue(Collector& out, const KeyOrigin& origin)
                                 "on/off, enable/disable, 1/0); " +
                                 name + " stays false");
         } else {
-            out.Warn(value,
-                     Quoted(value) + " is not a number; " + name + " stays " + KindDefault(key));
+            out.Warn(value, Quoted(value) + " is not a number; " + name + " stays " + key.ifAbsent);
         }
     } else if (origin.outOfRange) {
         out.Warn(value, Quoted(value) + " does not fit in 32 bits; " + name +

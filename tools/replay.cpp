@@ -2,38 +2,21 @@
 #include "Cli.h"
 #include "EventLine.h"
 #include "FloatText.h"
+#include "HostedWheel.h"
 
-#include <AppDefs.h>
-#include <Host.h>
 #include <InputServerFilter.h>
-#include <List.h>
-#include <Message.h>
-
 #include <Spindrel.h>
 
 #include <fstream>
 #include <iostream>
 #include <memory>
 
-static const char* const kDeltaX = "be:wheel_delta_x";
-static const char* const kDeltaY = "be:wheel_delta_y";
-
 // What the filter makes of one wheel message, under the event's modifiers.
 static void Replay(BInputServerFilter& filter, const WheelEvent& event, std::ostream& out)
 {
-    BMessage message(B_MOUSE_WHEEL_CHANGED);
-    message.AddFloat(kDeltaX, event.dx);
-    message.AddFloat(kDeltaY, event.dy);
-    set_modifiers(event.modifiers);
-    BList list;
-    filter.Filter(&message, &list);
-
-    float h = 0.0f;
-    float v = 0.0f;
-    message.FindFloat(kDeltaX, &h);
-    message.FindFloat(kDeltaY, &v);
-    out << FormatFloat(event.dx) << ' ' << FormatFloat(event.dy) << " -> " << FormatFloat(h) << ' '
-        << FormatFloat(v) << '\n';
+    const WheelOutcome outcome = FilterWheel(filter, event.dx, event.dy, event.modifiers);
+    out << FormatFloat(event.dx) << ' ' << FormatFloat(event.dy) << " -> " << FormatFloat(outcome.h)
+        << ' ' << FormatFloat(outcome.v) << '\n';
 }
 
 static int ReplayStream(BInputServerFilter& filter, std::istream& in, const std::string& name)
