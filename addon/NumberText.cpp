@@ -15,9 +15,11 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Where a number's digits begin and what sign stands before them; false when
-// the text holds no digit where one must come, which strtoul treats as no
-// conversion at all (it then stops at the start of the text).
+bool IsHexDigit(char c)
+{
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
 struct Magnitude
 {
     bool negative = false;
@@ -26,8 +28,9 @@ struct Magnitude
 };
 
 // strtoull does the digit work (base prefixes, where to stop); the sign is
-// taken here so that only the digits' magnitude comes from it.
-bool ReadMagnitude(const char* text, Magnitude* magnitude)
+// taken here so that only the digits' magnitude comes from it. False when the
+// text does not convert whole: strtoul then stops before its end.
+bool ReadMagnitude(const char* text, Magnitude* magnitude, NumberFacts* facts)
 {
     const char* p = text;
     while (IsSpace(*p))
@@ -41,42 +44,48 @@ bool ReadMagnitude(const char* text, Magnitude* magnitude)
     errno = 0;
     magnitude->value = std::strtoull(p, &end, 0);
     magnitude->tooLarge = errno == ERANGE;
-    return *end == '\0';
-}
-
-void Report(bool* outOfRange, bool value)
-{
-    if (outOfRange != nullptr)
-        *outOfRange = value;
+    const bool whole = *end == '\0';
+    facts->hexadecimal = p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && IsHexDigit(p[2]);
+    // Octal and decimal agree when only the last digit is not 0.
+    facts->octal = p[0] == '0' && IsDigit(p[1]) && (!whole || magnitude->value >= 8);
+    return whole;
 }
 
 } // namespace
 
-bool ConvertUnsigned32(const char* text, uint32* value, bool* outOfRange)
+bool ConvertUnsigned32(const char* text, uint32* value, NumberFacts* facts)
 {
+    NumberFacts found;
     Magnitude magnitude;
-    if (!ReadMagnitude(text, &magnitude))
-        return false;
-    const bool beyond = magnitude.tooLarge || magnitude.value > 0xFFFFFFFFull;
-    Report(outOfRange, beyond);
-    if (beyond)
-        *value = 0xFFFFFFFFu;
-    else if (magnitude.negative)
-        *value = static_cast<uint32>(0u - static_cast<uint32>(magnitude.value));
-    else
-        *value = static_cast<uint32>(magnitude.value);
-    return true;
+    const bool converted = ReadMagnitude(text, &magnitude, &found);
+    if (converted) {
+        found.outOfRange = magnitude.tooLarge || magnitude.value > 0xFFFFFFFFull;
+        found.wrapped = !found.outOfRange && magnitude.negative && magnitude.value != 0;
+        if (found.outOfRange)
+            *value = 0xFFFFFFFFu;
+        else if (magnitude.negative)
+            *value = static_cast<uint32>(0u - static_cast<uint32>(magnitude.value));
+        else
+            *value = static_cast<uint32>(magnitude.value);
+    }
+    if (facts != nullptr)
+        *facts = found;
+    return converted;
 }
 
-bool ConvertSigned32(const char* text, int32* value, bool* outOfRange)
+bool ConvertSigned32(const char* text, int32* value, NumberFacts* facts)
 {
+    NumberFacts found;
     Magnitude magnitude;
-    if (!ReadMagnitude(text, &magnitude))
-        return false;
-    const unsigned long long limit = magnitude.negative ? 0x80000000ull : 0x7FFFFFFFull;
-    const bool beyond = magnitude.tooLarge || magnitude.value > limit;
-    Report(outOfRange, beyond);
-    const long long bounded = static_cast<long long>(beyond ? limit : magnitude.value);
-    *value = static_cast<int32>(magnitude.negative ? -bounded : bounded);
-    return true;
+    const bool converted = ReadMagnitude(text, &magnitude, &found);
+    if (converted) {
+        const unsigned long long limit = magnitude.negative ? 0x80000000ull : 0x7FFFFFFFull;
+        found.outOfRange = magnitude.tooLarge || magnitude.value > limit;
+        const long long bounded =
+            static_cast<long long>(found.outOfRange ? limit : magnitude.value);
+        *value = static_cast<int32>(magnitude.negative ? -bounded : bounded);
+    }
+    if (facts != nullptr)
+        *facts = found;
+    return converted;
 }

@@ -1,6 +1,5 @@
-// The keys of the settings file: what each is read as, and its defaults.
-// LoadSettings reads them in this order; the spindrel command explains a
-// file with the same table.
+// The keys of the settings file: what each is read as, its defaults and the
+// field it sets. The one place a key's name, kind or default is written.
 #ifndef SPINDREL_SETTING_KEYS_H
 #define SPINDREL_SETTING_KEYS_H
 
@@ -19,7 +18,7 @@ struct SettingKey
     const char* name; // the key, and the field it sets
     SettingKind kind;
     // The texts get_driver_parameter answers when the key is absent and when
-    // it has no value; null for booleans.
+    // it has no value; null for booleans, whose defaults are below.
     const char* ifAbsent;
     const char* ifNoValue;
     // The field, by kind: flag for Boolean, word for UnsignedNumber and
@@ -33,6 +32,7 @@ struct SettingKey
 constexpr bool kBooleanIfAbsent = false;
 constexpr bool kBooleanIfNoValue = true;
 
+// Every key, in the order LoadSettings reads them.
 extern const SettingKey kSettingKeys[11];
 
 #endif // SPINDREL_SETTING_KEYS_H

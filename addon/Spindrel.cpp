@@ -1,5 +1,6 @@
 #include "Spindrel.h"
 #include "ModifierMask.h"
+#include "SettingsReading.h"
 
 #include <AppDefs.h>
 #include <InterfaceDefs.h>
@@ -9,15 +10,29 @@ static_assert(sizeof(bool) == 1, "the settings record's flags are one byte each"
 
 Spindrel::Spindrel()
 {
+    SetInitialValues();
     LoadSettings();
 }
 
 Spindrel::Spindrel(const char* settingsPath)
 {
+    SetInitialValues();
     LoadSettingsFrom(settingsPath);
 }
 
+Spindrel::Spindrel(loaded_settings* settings, std::vector<KeyReading>* readings)
+{
+    SetInitialValues();
+    ReadSettings(settings, *this, readings);
+}
+
 Spindrel::~Spindrel() = default;
+
+// The values of a file without any key: the key table holds every default.
+void Spindrel::SetInitialValues()
+{
+    ReadSettings(nullptr, *this, nullptr);
+}
 
 status_t Spindrel::InitCheck()
 {

@@ -7,21 +7,41 @@
 #include <InputServerFilter.h>
 #include <SupportDefs.h>
 
+#include <vector>
+
 class BList;
 class BMessage;
-struct SettingKey;
+struct KeyReading;
 struct loaded_settings;
 
 // The file the add-on reads once, when the filter is created.
 extern const char* const kSpindrelSettingsPath;
+
+// What the filter does to a wheel message that is not the second wheel's,
+// under one modifier state: (h, v) = (dx, dy), or (dy, dx) when swapped, each
+// multiplied by factor when accelerating, then negated where inverted (a
+// zero of either sign stays as it is).
+struct WheelRule
+{
+    bool bypass; // the message is left untouched
+    bool swap;
+    bool accelerate; // multiply by factor
+    uint32 factor;
+    bool invertHorizontal;
+    bool invertVertical;
+};
 
 class Spindrel : public BInputServerFilter
 {
   public:
     // Sets the initial settings, then reads kSpindrelSettingsPath over them.
     Spindrel();
-    // The same, reading settingsPath instead: for hosts that check another file.
+    // The same, reading settingsPath instead: for hosts that use another file.
     explicit Spindrel(const char* settingsPath);
+    // The same, reading a handle the caller loaded and still owns (null: no
+    // file), and telling how each key was read when readings is not null
+    // (see SettingsReading.h).
+    Spindrel(loaded_settings* settings, std::vector<KeyReading>* readings);
     ~Spindrel() override;
 
     // Always B_OK: a missing or broken settings file leaves the initial values.
@@ -40,24 +60,33 @@ class Spindrel : public BInputServerFilter
     // null, empty or unknown name.
     uint32 StringToKey(const char* name);
 
-    // The settings record, each field named after the key that sets it. Written
+    // Filter's decisions, for hosts that apply them to deltas of their own
+    // (the Linux host's high-resolution wheels). Exact float comparisons: -0
+    // matches 0, a NaN matches nothing.
+    bool IsSecondWheel(float dx, float dy) const;
+    // The second wheel's step for a report matched by IsSecondWheel: -1 when
+    // dy is y2_up, +1 otherwise (before acceleration).
+    float SecondWheelStep(float dy) const { return dy == y2_up ? -1.0f : 1.0f; }
+    WheelRule RuleFor(uint32 modifierState) const;
+
+    // The settings record, each field named after the key that sets it; the
+    // initial values are those of an absent key (see kSettingKeys). Written
     // only while the filter is constructed; a host may read it afterwards.
-    float x2_up = 0.0f;   // delta pair with which the driver reports the
-    float y2_up = -2.0f;  // second wheel turned up
-    float x2_down = 0.0f; // ... and turned down
-    float y2_down = 2.0f;
-    bool toggle_wheels = false;       // swap the wheels when no toggle key is active
-    bool invert_horizontal = false;   // negate the outgoing horizontal delta
-    bool invert_vertical = false;     // negate the outgoing vertical delta
-    uint32 speedup_factor = 2;        // multiplier under accel_key; 0 switches it off
-    uint32 accel_key = 0;             // modifier masks; 0 is never active
-    uint32 wheel_toggle_key = 0x0010; // B_SCROLL_LOCK: reverses toggle_wheels
-    uint32 bypass_key = 0;            // leaves every message untouched
+    float x2_up;   // delta pair with which the driver reports the second
+    float y2_up;   // wheel turned up
+    float x2_down; // ... and turned down
+    float y2_down;
+    bool toggle_wheels;      // swap the wheels when no toggle key is active
+    bool invert_horizontal;  // negate the outgoing horizontal delta
+    bool invert_vertical;    // negate the outgoing vertical delta
+    uint32 speedup_factor;   // multiplier under accel_key; 0 switches it off
+    uint32 accel_key;        // modifier masks; 0 is never active
+    uint32 wheel_toggle_key; // reverses toggle_wheels
+    uint32 bypass_key;       // leaves every message untouched
 
   private:
+    void SetInitialValues();
     void LoadSettingsFrom(const char* path);
-    void ReadSetting(loaded_settings* settings, const SettingKey& key);
-    bool IsSecondWheel(float dx, float dy) const;
     // Filter's work on a wheel message, under the modifier state it read.
     filter_result RewriteWheelDeltas(BMessage* message, uint32 state);
 };

@@ -1,8 +1,8 @@
 // The filter's cost per message, against two floors measured alongside: a
 // filter that only asks for the modifiers (the call floor), and one that also
 // reads both wheel fields and writes them back (the message floor).
-#include "AllocationLog.h"
 #include "BenchReport.h"
+#include <AllocationHooks.h>
 
 #include <AppDefs.h>
 #include <Host.h>
@@ -14,9 +14,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-const char* const kDeltaX = "be:wheel_delta_x";
-const char* const kDeltaY = "be:wheel_delta_y";
 
 class CallFloor : public BInputServerFilter
 {
@@ -36,21 +33,14 @@ class MessageFloor : public BInputServerFilter
         benchmark::DoNotOptimize(modifiers());
         float dx = 0;
         float dy = 0;
-        if (message->FindFloat(kDeltaX, &dx) != B_OK || message->FindFloat(kDeltaY, &dy) != B_OK)
+        if (message->FindFloat(kWheelDeltaXField, &dx) != B_OK ||
+            message->FindFloat(kWheelDeltaYField, &dy) != B_OK)
             return B_DISPATCH_MESSAGE;
-        message->ReplaceFloat(kDeltaX, dx);
-        message->ReplaceFloat(kDeltaY, dy);
+        message->ReplaceFloat(kWheelDeltaXField, dx);
+        message->ReplaceFloat(kWheelDeltaYField, dy);
         return B_DISPATCH_MESSAGE;
     }
 };
-
-BMessage Wheel(float dx, float dy)
-{
-    BMessage message(B_MOUSE_WHEEL_CHANGED);
-    message.AddFloat(kDeltaX, dx);
-    message.AddFloat(kDeltaY, dy);
-    return message;
-}
 
 // Each case's message comes out as it went in, so that every iteration takes
 // the same path without the loop resetting it.
@@ -66,18 +56,18 @@ FilterCase Cases(int index)
 {
     switch (index) {
     case 0: // (0, 1) is the second wheel turned down, and swapped stays (0, 1)
-        return {"second_wheel", Wheel(0, 1), 0,
+        return {"second_wheel", WheelMessage(0, 1), 0,
                 [](Spindrel& f) { f.y2_up = -1, f.y2_down = 1, f.toggle_wheels = true; }};
     case 1:
-        return {"first_wheel", Wheel(0, 1), 0, nullptr};
+        return {"first_wheel", WheelMessage(0, 1), 0, nullptr};
     case 2: // the multiply costs the same for every factor; 1 keeps the deltas
-        return {"accelerated", Wheel(1.5f, -3), B_SHIFT_KEY,
+        return {"accelerated", WheelMessage(1.5f, -3), B_SHIFT_KEY,
                 [](Spindrel& f) { f.accel_key = B_SHIFT_KEY, f.speedup_factor = 1; }};
     case 3:
-        return {"bypassed", Wheel(0, 2), B_CONTROL_KEY,
+        return {"bypassed", WheelMessage(0, 2), B_CONTROL_KEY,
                 [](Spindrel& f) { f.bypass_key = B_CONTROL_KEY; }};
     default:
-        return {"other_type", BMessage(0x5F4D4D56), 0, nullptr}; // a mouse-moved message
+        return {"other_type", BMessage(B_MOUSE_MOVED), 0, nullptr};
     }
 }
 
@@ -90,13 +80,13 @@ void RunFilter(benchmark::State& state, BInputServerFilter& filter, FilterCase& 
     BInputServerFilter* host = &filter;
     benchmark::DoNotOptimize(host);
     set_modifiers(c.modifierState);
-    const unsigned long long allocationsBefore = allocation_log::Allocations();
+    const unsigned long long allocationsBefore = allocation_hooks::Allocations();
     for (auto _ : state) {
         benchmark::DoNotOptimize(host->Filter(&c.message, nullptr));
         benchmark::ClobberMemory();
     }
     state.counters["allocations"] =
-        static_cast<double>(allocation_log::Allocations() - allocationsBefore);
+        static_cast<double>(allocation_hooks::Allocations() - allocationsBefore);
 }
 
 void BM_Filter(benchmark::State& state)

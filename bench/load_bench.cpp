@@ -3,9 +3,11 @@
 // it and passing over its bytes once; and the load's own sequence of malloc,
 // realloc and free calls replayed without parsing. inih, parsing an INI file
 // of the same keys and values, is the peer: it builds no tree.
-#include "AllocationLog.h"
 #include "BenchReport.h"
 #include "SettingsShapes.h"
+
+#include <AllocationHooks.h>
+#include <TempDir.h>
 
 #include <settings_file.h>
 
@@ -18,8 +20,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 
 namespace {
@@ -32,36 +32,17 @@ const long kSizes[] = {4095, 8191, 16383, 32767};
 class BenchFiles
 {
   public:
-    BenchFiles()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                              "/spindrel-bench-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        fDir = pattern;
-    }
-    ~BenchFiles()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(fDir, ignored);
-    }
-
     // The path of a file holding text, named by key.
     const std::string& Path(const std::string& key, const std::string& text)
     {
         auto found = fPaths.find(key);
         if (found != fPaths.end())
             return found->second;
-        const std::string path = fDir + "/" + key;
-        std::ofstream(path, std::ios::binary) << text;
-        return fPaths[key] = path;
+        return fPaths[key] = fDir.Write(key, text);
     }
 
   private:
-    std::string fDir;
+    TempDir fDir;
     std::map<std::string, std::string> fPaths;
 };
 
@@ -140,26 +121,26 @@ void BM_LoadReadPassFloor(benchmark::State& state)
 }
 
 // The load's allocation calls, in order, recorded once.
-std::vector<allocation_log::Call> RecordAllocations(const std::string& path)
+std::vector<allocation_hooks::Call> RecordAllocations(const std::string& path)
 {
-    allocation_log::StartRecording();
+    allocation_hooks::StartRecording();
     loaded_settings* handle = load_driver_settings_from_path(path.c_str());
     unload_driver_settings(handle);
-    return allocation_log::StopRecording();
+    return allocation_hooks::StopRecording();
 }
 
-void Replay(const std::vector<allocation_log::Call>& calls, std::vector<void*>& blocks)
+void Replay(const std::vector<allocation_hooks::Call>& calls, std::vector<void*>& blocks)
 {
-    for (const allocation_log::Call& call : calls) {
+    for (const allocation_hooks::Call& call : calls) {
         switch (call.kind) {
-        case allocation_log::Call::Malloc:
+        case allocation_hooks::Call::Malloc:
             blocks[call.block] = std::malloc(call.size);
             break;
-        case allocation_log::Call::Realloc:
+        case allocation_hooks::Call::Realloc:
             blocks[call.block] =
                 std::realloc(call.oldBlock >= 0 ? blocks[call.oldBlock] : nullptr, call.size);
             break;
-        case allocation_log::Call::Free:
+        case allocation_hooks::Call::Free:
             std::free(blocks[call.block]);
             break;
         }
@@ -168,9 +149,9 @@ void Replay(const std::vector<allocation_log::Call>& calls, std::vector<void*>& 
 
 void BM_LoadAllocationFloor(benchmark::State& state)
 {
-    const std::vector<allocation_log::Call> calls = RecordAllocations(SettingsFile(state));
+    const std::vector<allocation_hooks::Call> calls = RecordAllocations(SettingsFile(state));
     int blockCount = 0;
-    for (const allocation_log::Call& call : calls)
+    for (const allocation_hooks::Call& call : calls)
         blockCount = std::max(blockCount, call.block + 1);
     std::vector<void*> blocks(static_cast<size_t>(blockCount));
     for (auto _ : state) {
@@ -229,11 +210,11 @@ long ExpectedAllocations(const settings_parameter* parameters, int32 count)
     return allocations;
 }
 
-long AllocationCalls(const std::vector<allocation_log::Call>& calls)
+long AllocationCalls(const std::vector<allocation_hooks::Call>& calls)
 {
     long allocations = 0;
-    for (const allocation_log::Call& call : calls)
-        allocations += call.kind != allocation_log::Call::Free;
+    for (const allocation_hooks::Call& call : calls)
+        allocations += call.kind != allocation_hooks::Call::Free;
     return allocations;
 }
 

@@ -1,25 +1,13 @@
 // libFuzzer target: arbitrary bytes loaded as a settings file, queried with
 // the names the tree holds, and released. Any crash, leak, sanitizer report
 // or broken invariant is a finding.
+#include "MemoryFile.h"
+
 #include <settings_report.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
+#include <cstring>
 
 namespace {
-
-void Check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
 
 bool InText(const loaded_settings* handle, size_t size, const char* word)
 {
@@ -49,23 +37,11 @@ void Visit(loaded_settings* handle, size_t size, const settings_parameter* param
     }
 }
 
-// The bytes as a file: an in-memory file reached by path, so the load runs
-// its open, status, read and close exactly as for a settings file on disk.
-int MemoryFile()
-{
-    static const int fd = memfd_create("spindrel-fuzz", MFD_CLOEXEC);
-    Check(fd >= 0, "memfd_create");
-    return fd;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const int fd = MemoryFile();
-    Check(ftruncate(fd, 0) == 0, "ftruncate");
-    Check(pwrite(fd, data, size, 0) == static_cast<ssize_t>(size), "pwrite");
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    const std::string path = WriteMemoryFile(data, size);
 
     settings_report report{};
     loaded_settings* handle = load_settings_reporting(path.c_str(), &report);
@@ -74,10 +50,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check((handle == nullptr) == (fromMemory == nullptr), "file and memory loads agree");
     unload_driver_settings(fromMemory);
 
+    const bool read = report.outcome == SETTINGS_LOADED || report.outcome == SETTINGS_BAD_TEXT;
+    Check((report.bytes != nullptr) == read, "the bytes are kept exactly when they were read");
+    Check(!read || (report.byte_count == size && std::memcmp(report.bytes, data, size) == 0),
+          "the bytes kept are the file's");
+    release_settings_report(&report);
     if (handle == nullptr) {
         Check(report.outcome != SETTINGS_LOADED, "a failure reports why");
-        if (report.outcome == SETTINGS_BAD_TEXT)
+        if (report.outcome == SETTINGS_BAD_TEXT) {
             Check(report.offset <= size, "the offset lies in the text");
+            Check(report.cause != SETTINGS_NO_CAUSE, "a parse failure has a cause");
+        }
         return 0;
     }
     Check(handle->magic == SETTINGS_MAGIC, "magic");

@@ -3,9 +3,9 @@
 
 #include <string.h>
 
-/* The last top-level parameter named key, or null. Blocks are not searched:
- * their children belong to the parameter that opens them. */
-static const settings_parameter* find_parameter(const loaded_settings* handle, const char* key)
+/* Blocks are not searched: their children belong to the parameter that opens
+ * them. */
+const settings_parameter* find_settings_parameter(const loaded_settings* handle, const char* key)
 {
     if (handle == NULL || handle->magic != SETTINGS_MAGIC || key == NULL)
         return NULL;
@@ -19,7 +19,7 @@ static const settings_parameter* find_parameter(const loaded_settings* handle, c
 const char* get_driver_parameter(loaded_settings* handle, const char* key, const char* if_absent,
                                  const char* if_no_value)
 {
-    const settings_parameter* parameter = find_parameter(handle, key);
+    const settings_parameter* parameter = find_settings_parameter(handle, key);
     if (parameter == NULL)
         return if_absent;
     if (parameter->value_count == 0)
@@ -49,21 +49,26 @@ static bool is_any_word(const char* value, const char* const* words)
     return false;
 }
 
-bool get_driver_boolean_parameter(loaded_settings* handle, const char* key, bool if_absent,
-                                  bool if_no_value)
+int settings_boolean_word(const char* value)
 {
     static const char* const true_words[] = {"true", "yes", "on", "enable", "enabled", NULL};
     static const char* const false_words[] = {"false", "no", "off", "disable", "disabled", NULL};
 
-    const settings_parameter* parameter = find_parameter(handle, key);
+    if (strcmp(value, "1") == 0 || is_any_word(value, true_words))
+        return 1;
+    if (strcmp(value, "0") == 0 || is_any_word(value, false_words))
+        return 0;
+    return -1;
+}
+
+bool get_driver_boolean_parameter(loaded_settings* handle, const char* key, bool if_absent,
+                                  bool if_no_value)
+{
+    const settings_parameter* parameter = find_settings_parameter(handle, key);
     if (parameter == NULL)
         return if_absent;
     if (parameter->value_count == 0)
         return if_no_value;
-    const char* value = parameter->values[0];
-    if (strcmp(value, "1") == 0 || is_any_word(value, true_words))
-        return true;
-    if (strcmp(value, "0") == 0 || is_any_word(value, false_words))
-        return false;
-    return if_absent;
+    const int word = settings_boolean_word(parameter->values[0]);
+    return word < 0 ? if_absent : word == 1;
 }

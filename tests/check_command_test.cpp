@@ -1,6 +1,6 @@
 // `spindrel check` on files the add-on refuses before reading a word.
 #include "support/RunCommand.h"
-#include "support/TempDir.h"
+#include <TempDir.h>
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,9 @@ TEST(CheckCommand, ExplainsFilesThatCannotBeRead)
         SCOPED_TRACE(c.path);
         const CommandResult result = Check(c.path);
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.out, c.path + ": " + c.message + "\n");
+        EXPECT_EQ(result.out, c.path + ": " + c.message + "\n" + c.path +
+                                  ": the add-on does not take this file; it uses its built-in "
+                                  "settings\n");
     }
 }
 
@@ -61,7 +63,7 @@ TEST(CheckCommand, RefusesUsageErrors)
         const CommandResult result =
             RunCommand(ShellQuoted(SPINDREL_COMMAND) + " " + words + " 2>&1 </dev/null");
         EXPECT_EQ(result.status, 2);
-        EXPECT_NE(result.out.find("spindrel --help"), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("--help' for more information"), std::string::npos) << result.out;
     }
 }
 

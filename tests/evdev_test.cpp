@@ -1,7 +1,7 @@
 // The filter on an evdev stream: streams of events built here, run through
 // the frame rewriter and through the spindrel evdev command.
 #include "support/RunCommand.h"
-#include "support/TempDir.h"
+#include <TempDir.h>
 
 #include <EvdevFrames.h>
 #include <InterfaceDefs.h>
@@ -261,8 +261,9 @@ class EvdevCommand : public ::testing::Test
     CommandResult RunEvdev(const std::string& bytes)
     {
         const std::string in = dir.Write("in.events", bytes);
+        const std::string settings = dir.Write("spindrel.settings", "# the defaults\n");
         return RunCommand(ShellQuoted(SPINDREL_COMMAND) + " evdev --settings " +
-                          ShellQuoted(dir.Path("none.settings")) + " < " + ShellQuoted(in) + " 2>" +
+                          ShellQuoted(settings) + " < " + ShellQuoted(in) + " 2>" +
                           ShellQuoted(dir.Path("stderr")));
     }
     std::string StandardError() const

@@ -199,9 +199,9 @@ TEST_F(FilterTest, BypassLeavesEveryFieldUntouched)
 TEST_F(FilterTest, OtherMessagesPassUntouched)
 {
     filter.toggle_wheels = true;
-    BMessage moved(0x5F4D4D56); // B_MOUSE_MOVED's code, carrying wheel-like fields
-    moved.AddFloat(kDeltaX, 0);
-    moved.AddFloat(kDeltaY, 2);
+    BMessage moved(B_MOUSE_MOVED); // carrying wheel-like fields
+    moved.AddFloat(kWheelDeltaXField, 0);
+    moved.AddFloat(kWheelDeltaYField, 2);
     set_modifiers(0);
     EXPECT_EQ(filter.Filter(&moved, nullptr), B_DISPATCH_MESSAGE);
     EXPECT_EQ(ReadDeltas(moved), (Deltas{0, 2}));
@@ -213,25 +213,25 @@ TEST_F(FilterTest, WheelMessagesMissingAFloatFieldPassUntouched)
     set_modifiers(0);
 
     BMessage onlyY(B_MOUSE_WHEEL_CHANGED);
-    onlyY.AddFloat(kDeltaY, 2);
+    onlyY.AddFloat(kWheelDeltaYField, 2);
     EXPECT_EQ(filter.Filter(&onlyY, nullptr), B_DISPATCH_MESSAGE);
     float y = 0;
-    EXPECT_EQ(onlyY.FindFloat(kDeltaY, &y), B_OK);
+    EXPECT_EQ(onlyY.FindFloat(kWheelDeltaYField, &y), B_OK);
     EXPECT_EQ(y, 2.0f);
-    EXPECT_NE(onlyY.FindFloat(kDeltaX, &y), B_OK);
+    EXPECT_NE(onlyY.FindFloat(kWheelDeltaXField, &y), B_OK);
 
     BMessage onlyX(B_MOUSE_WHEEL_CHANGED);
-    onlyX.AddFloat(kDeltaX, 1);
+    onlyX.AddFloat(kWheelDeltaXField, 1);
     filter.Filter(&onlyX, nullptr);
     float x = 0;
-    EXPECT_EQ(onlyX.FindFloat(kDeltaX, &x), B_OK);
+    EXPECT_EQ(onlyX.FindFloat(kWheelDeltaXField, &x), B_OK);
     EXPECT_EQ(x, 1.0f);
 
     BMessage integerY(B_MOUSE_WHEEL_CHANGED);
-    integerY.AddFloat(kDeltaX, 1);
-    integerY.AddInt32(kDeltaY, 2);
+    integerY.AddFloat(kWheelDeltaXField, 1);
+    integerY.AddInt32(kWheelDeltaYField, 2);
     filter.Filter(&integerY, nullptr);
-    EXPECT_EQ(integerY.FindFloat(kDeltaX, &x), B_OK);
+    EXPECT_EQ(integerY.FindFloat(kWheelDeltaXField, &x), B_OK);
     EXPECT_EQ(x, 1.0f);
 }
 

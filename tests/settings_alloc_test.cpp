@@ -1,11 +1,15 @@
-// Every allocation of a load can fail; each such load gives null and leaves
-// nothing allocated, and a successful load is released completely.
-#include "support/FailingAllocator.h"
-#include "support/TempDir.h"
+// Every allocation of a load can fail; each such load gives null, says so
+// when it reports, and leaves nothing allocated; a successful load is
+// released completely.
+#include <AllocationHooks.h>
+#include <TempDir.h>
 
-#include <settings_file.h>
+#include <settings_report.h>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,41 +41,90 @@ const char* const kBrokenFiles[] = {
     "a 1\n}\n",
 };
 
+// The add-on's load, and the command's loads that report and keep the bytes.
+struct Loader
+{
+    const char* name;
+    loaded_settings* (*load)(const std::string& path, settings_report* report);
+};
+
+const Loader kLoaders[] = {
+    {"load_driver_settings_from_path",
+     [](const std::string& path, settings_report*) {
+         return load_driver_settings_from_path(path.c_str());
+     }},
+    {"load_settings_reporting",
+     [](const std::string& path, settings_report* report) {
+         return load_settings_reporting(path.c_str(), report);
+     }},
+    {"load_settings_stream_reporting",
+     [](const std::string& path, settings_report* report) {
+         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+         loaded_settings* handle = load_settings_stream_reporting(fd, report);
+         close(fd);
+         return handle;
+     }},
+};
+
+// What one watched load left behind.
+struct Watched
+{
+    bool loaded;
+    settings_outcome outcome;
+    long allocations;
+    long liveBlocks; // after unloading and releasing the report
+};
+
+Watched WatchLoad(const Loader& loader, const std::string& path, long failAt)
+{
+    settings_report report{};
+    allocation_hooks::StartWatching(failAt);
+    loaded_settings* handle = loader.load(path, &report);
+    const long made = allocation_hooks::WatchedAllocations();
+    unload_driver_settings(handle);
+    release_settings_report(&report);
+    const long live = allocation_hooks::LiveBlocks();
+    allocation_hooks::StopWatching();
+    return {handle != nullptr, report.outcome, made, live};
+}
+
 TEST(SettingsAllocation, EveryFailedAllocationFailsTheLoadAndLeaksNothing)
 {
     TempDir dir;
-    for (const char* text : kRichFiles) {
-        SCOPED_TRACE(text);
-        const std::string path = dir.Write("rich.settings", text);
-        long n = 1;
-        for (;; n++) {
-            failing_allocator::FailAllocation(n);
-            loaded_settings* handle = load_driver_settings_from_path(path.c_str());
-            if (handle != nullptr) {
-                // Only once every allocation is allowed does the load succeed.
-                EXPECT_EQ(failing_allocator::Allocations(), n - 1);
-                EXPECT_EQ(unload_driver_settings(handle), B_OK);
-                EXPECT_EQ(failing_allocator::LiveBlocks(), 0);
-                break;
+    for (const Loader& loader : kLoaders) {
+        for (const char* text : kRichFiles) {
+            SCOPED_TRACE(::testing::Message() << loader.name << ": " << text);
+            const std::string path = dir.Write("rich.settings", text);
+            long n = 1;
+            for (;; n++) {
+                const Watched watched = WatchLoad(loader, path, n);
+                ASSERT_EQ(watched.liveBlocks, 0) << "allocation " << n << " failed";
+                if (watched.loaded) {
+                    // Only once every allocation is allowed does the load succeed.
+                    EXPECT_EQ(watched.allocations, n - 1);
+                    break;
+                }
+                if (loader.load != kLoaders[0].load) {
+                    ASSERT_EQ(watched.outcome, SETTINGS_NO_MEMORY) << "allocation " << n;
+                }
+                ASSERT_LT(n, 100000) << "the load never succeeds";
             }
-            ASSERT_EQ(failing_allocator::LiveBlocks(), 0) << "allocation " << n << " failed";
-            ASSERT_LT(n, 100000) << "the load never succeeds";
+            EXPECT_GT(n, 3) << "a rich file needs the text, the handle and its arrays";
         }
-        EXPECT_GT(n, 3) << "a rich file needs the text, the handle and its arrays";
     }
-    failing_allocator::FailAllocation(0);
 }
 
 TEST(SettingsAllocation, BrokenFilesFreeEverythingTheyBuilt)
 {
     TempDir dir;
-    for (const char* text : kBrokenFiles) {
-        SCOPED_TRACE(text);
-        const std::string path = dir.Write("broken.settings", text);
-        failing_allocator::FailAllocation(0);
-        EXPECT_EQ(load_driver_settings_from_path(path.c_str()), nullptr);
-        EXPECT_GT(failing_allocator::Allocations(), 3);
-        EXPECT_EQ(failing_allocator::LiveBlocks(), 0);
+    for (const Loader& loader : kLoaders) {
+        for (const char* text : kBrokenFiles) {
+            SCOPED_TRACE(::testing::Message() << loader.name << ": " << text);
+            const Watched watched = WatchLoad(loader, dir.Write("broken.settings", text), 0);
+            EXPECT_FALSE(watched.loaded);
+            EXPECT_GT(watched.allocations, 3);
+            EXPECT_EQ(watched.liveBlocks, 0);
+        }
     }
 }
 

@@ -2,7 +2,7 @@
 // filter runs with, both from the filter itself and from `spindrel explain`.
 #include "support/FilterHost.h"
 #include "support/RunCommand.h"
-#include "support/TempDir.h"
+#include <TempDir.h>
 
 #include <InterfaceDefs.h>
 #include <SettingKeys.h>
@@ -83,11 +83,12 @@ Record ParseJsonObject(std::string json)
     return record;
 }
 
+// The record explain prints, whether or not the add-on takes the file.
 Record ExplainJson(const std::string& path)
 {
-    const CommandResult result =
-        RunCommand(ShellQuoted(SPINDREL_COMMAND) + " explain --json " + ShellQuoted(path));
-    EXPECT_EQ(result.status, 0);
+    const CommandResult result = RunCommand(ShellQuoted(SPINDREL_COMMAND) + " explain --json " +
+                                            ShellQuoted(path) + " 2>/dev/null");
+    EXPECT_TRUE(result.status == 0 || result.status == 1) << result.status;
     return ParseJsonObject(result.out);
 }
 

@@ -15,20 +15,27 @@ using namespace std::string_literals;
 struct Parsed
 {
     bool loaded;
-    std::string tree; // when loaded
-    status_t status;  // when not
-    size_t offset;    // when not: where the cause stands
+    std::string tree;     // when loaded
+    settings_cause cause; // when not
+    status_t status;
+    size_t offset; // where the cause stands
 };
 
 Parsed Parse(const std::string& text)
 {
     settings_report report{};
     loaded_settings* handle = parse_settings_text(text.data(), text.size(), &report);
-    if (handle == nullptr)
-        return {false, "", report.status, report.offset};
-    EXPECT_EQ(report.outcome, SETTINGS_LOADED);
-    Parsed parsed{true, DumpSettings(handle), B_OK, 0};
-    EXPECT_EQ(unload_driver_settings(handle), B_OK);
+    // Either way the report keeps the bytes as they were before parsing.
+    EXPECT_EQ(report.bytes != nullptr ? std::string(report.bytes, report.byte_count) : "", text);
+    Parsed parsed{false, "", report.cause, report.status, report.offset};
+    if (handle != nullptr) {
+        EXPECT_EQ(report.outcome, SETTINGS_LOADED);
+        parsed = {true, DumpSettings(handle), report.cause, report.status, report.offset};
+        EXPECT_EQ(unload_driver_settings(handle), B_OK);
+    } else {
+        EXPECT_EQ(report.outcome, SETTINGS_BAD_TEXT);
+    }
+    release_settings_report(&report);
     return parsed;
 }
 
@@ -105,32 +112,40 @@ TEST(SettingsParser, ParsesEachTextIntoItsTree)
 struct FailureCase
 {
     const char* text;
-    status_t status;
-    size_t offset; // of the character that causes the failure
+    settings_cause cause;
+    status_t status; // the parser's own
+    size_t offset;   // of the character that causes the failure
 };
+
+const settings_cause kQuote = SETTINGS_UNCLOSED_QUOTE;
+const settings_cause kBackslash = SETTINGS_TRAILING_BACKSLASH;
+const settings_cause kClose = SETTINGS_UNMATCHED_CLOSE;
+const settings_cause kOpen = SETTINGS_UNCLOSED_BLOCK;
 
 const FailureCase kFailures[] = {
     // A quote never closed: the opening quote, whatever else the word holds.
-    {"a 'x y", B_BAD_VALUE, 2},
-    {"a \"x\n\n", B_BAD_VALUE, 2},
-    {"a 'x\\", B_BAD_VALUE, 2},
-    {"b {\nname 'x}\n}", B_BAD_VALUE, 9},
+    {"a 'x y", kQuote, B_BAD_VALUE, 2},
+    {"a \"x\n\n", kQuote, B_BAD_VALUE, 2},
+    {"a 'x\\", kQuote, B_BAD_VALUE, 2},
+    {"b {\nname 'x}\n}", kQuote, B_BAD_VALUE, 9},
+    {"a '\\", kQuote, B_BAD_VALUE, 2},
     // A backslash as the text's last character: the backslash.
-    {"a x\\", B_BAD_VALUE, 3},
-    {"\\", B_BAD_VALUE, 0},
-    {"a \\\\\\", B_BAD_VALUE, 4},
+    {"a x\\", kBackslash, B_BAD_VALUE, 3},
+    {"\\", kBackslash, B_BAD_VALUE, 0},
+    {"a \\\\\\", kBackslash, B_BAD_VALUE, 4},
     // A "}" with no block open: the "}".
-    {"}", B_ERROR, 0},
-    {"a 1\n}", B_ERROR, 4},
-    {"dev\n\n{\nspeed 2\n}", B_ERROR, 15}, // the blank line detaches the block
-    {"dev = {\nspeed 2\n}", B_ERROR, 16},  // "{" is dev's value
-    {"a # why\n{\n}", B_ERROR, 10},        // so does a comment
+    {"}", kClose, B_ERROR, 0},
+    {"a 1\n}", kClose, B_ERROR, 4},
+    {"dev\n\n{\nspeed 2\n}", kClose, B_ERROR, 15}, // the blank line detaches the block
+    {"dev = {\nspeed 2\n}", kClose, B_ERROR, 16},  // "{" is dev's value
+    {"a # why\n{\n}", kClose, B_ERROR, 10},        // so does a comment
     // The text ends inside a block: the "{" of the innermost open block.
-    {"a {\nb 1\n", B_ERROR, 2},
-    {"a {\nb {\nc\n}\n", B_ERROR, 2},
-    {"a {\nb {\nc\n", B_ERROR, 6},
-    {"b {\na 1}\n", B_ERROR, 2}, // "1}" is a value
-    {"a {b 1} c", B_ERROR, 2},
+    {"a {\nb 1\n", kOpen, B_ERROR, 2},
+    {"a {\nb {\nc\n}\n", kOpen, B_ERROR, 2},
+    {"a {\nb {\nc\n", kOpen, B_ERROR, 6},
+    {"b {\na 1}\n", kOpen, B_ERROR, 2}, // "1}" is a value
+    {"a {b 1} c", kOpen, B_ERROR, 2},
+    {"a '{' {\n", kOpen, B_ERROR, 6}, // a quoted brace is a word, not a block
 };
 
 TEST(SettingsParser, RefusesEachBrokenTextAtItsCause)
@@ -139,6 +154,7 @@ TEST(SettingsParser, RefusesEachBrokenTextAtItsCause)
         SCOPED_TRACE(::testing::Message() << "text: \"" << DumpWord(c.text) << '"');
         const Parsed parsed = Parse(c.text);
         ASSERT_FALSE(parsed.loaded) << parsed.tree;
+        EXPECT_EQ(parsed.cause, c.cause);
         EXPECT_EQ(parsed.status, c.status);
         EXPECT_EQ(parsed.offset, c.offset);
     }
@@ -163,6 +179,7 @@ TEST(SettingsParser, NestsEightBlocksButNotNine)
 
     const Parsed nine = Parse(Nested(SETTINGS_MAX_DEPTH + 1));
     ASSERT_FALSE(nine.loaded);
+    EXPECT_EQ(nine.cause, SETTINGS_TOO_DEEP);
     EXPECT_EQ(nine.status, B_LINK_LIMIT);
     EXPECT_EQ(nine.offset, 4u * SETTINGS_MAX_DEPTH + 2); // the ninth "{"
 }

@@ -47,11 +47,11 @@ TEST(Soak, TenMillionMessagesHoldNoMemory)
     filter.bypass_key = B_CONTROL_KEY;
 
     BMessage onlyY(B_MOUSE_WHEEL_CHANGED);
-    onlyY.AddFloat(kDeltaY, 2);
+    onlyY.AddFloat(kWheelDeltaYField, 2);
     BMessage integerY(B_MOUSE_WHEEL_CHANGED);
-    integerY.AddFloat(kDeltaX, 0);
-    integerY.AddInt32(kDeltaY, 2);
-    BMessage moved(0x5F4D4D56);
+    integerY.AddFloat(kWheelDeltaXField, 0);
+    integerY.AddInt32(kWheelDeltaYField, 2);
+    BMessage moved(B_MOUSE_MOVED);
     BMessage wheel = WheelMessage(0, 0);
 
     // Second wheel, first wheel, swapped, accelerated, bypassed, and three
@@ -72,12 +72,12 @@ TEST(Soak, TenMillionMessagesHoldNoMemory)
     float sum = 0;
     for (long round = 0; round < kMessages / kEachRound; round++) {
         for (const auto& w : wheels) {
-            wheel.ReplaceFloat(kDeltaX, w.dx);
-            wheel.ReplaceFloat(kDeltaY, w.dy);
+            wheel.ReplaceFloat(kWheelDeltaXField, w.dx);
+            wheel.ReplaceFloat(kWheelDeltaYField, w.dy);
             set_modifiers(w.state);
             filter.Filter(&wheel, nullptr);
             float h = 0;
-            wheel.FindFloat(kDeltaX, &h);
+            wheel.FindFloat(kWheelDeltaXField, &h);
             sum += h;
         }
         set_modifiers(0);

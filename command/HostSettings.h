@@ -1,0 +1,17 @@
+// The settings of the verbs that host the filter (replay, evdev): a file
+// that cannot be used is reported, and the filter runs on, with the built-in
+// settings, as the add-on would.
+#ifndef SPINDREL_HOST_SETTINGS_H
+#define SPINDREL_HOST_SETTINGS_H
+
+#include "Console.h"
+#include "SettingsPath.h"
+
+#include <SettingsFile.h>
+
+// Reports on standard error why the add-on does not take the file, unless
+// the file is the default one and simply not there. True when nothing was
+// reported.
+bool ReportUnusedSettings(Console& console, const SettingsFile& file, const SettingsChoice& choice);
+
+#endif // SPINDREL_HOST_SETTINGS_H

@@ -1,0 +1,27 @@
+#include "SettingsPath.h"
+
+#include <LinuxDefaults.h>
+#include <Spindrel.h>
+
+#include <cstdlib>
+
+const char* const kSettingsVariable = "SPINDREL_SETTINGS";
+
+const char* DefaultSettingsPath()
+{
+#ifdef __linux__
+    return kLinuxSettingsPath;
+#else
+    return kSpindrelSettingsPath;
+#endif
+}
+
+SettingsChoice ChooseSettings(const std::optional<std::string>& given)
+{
+    if (given)
+        return {*given, true};
+    const char* fromEnvironment = std::getenv(kSettingsVariable);
+    if (fromEnvironment != nullptr && *fromEnvironment != '\0')
+        return {fromEnvironment, true};
+    return {DefaultSettingsPath(), false};
+}

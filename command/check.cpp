@@ -1,0 +1,37 @@
+// spindrel check: will the add-on take a settings file, and what will it
+// ignore? Diagnostics on standard error, the verdict on standard output.
+#include "SettingsPath.h"
+#include "Verbs.h"
+
+#include <SafeText.h>
+#include <SettingsDiagnostics.h>
+
+int RunCheck(Invocation& invocation)
+{
+    Console& console = invocation.console;
+    const bool quiet = invocation.Has("quiet");
+    const SettingsFile file(ChooseSettings(invocation.operand).path);
+
+    size_t warnings = 0;
+    for (const Diagnostic& diagnostic : DiagnoseSettings(file)) {
+        if (diagnostic.severity == Severity::Warning) {
+            warnings++;
+            if (quiet)
+                continue;
+        }
+        console.Err(FormatDiagnostic(file.Source(), diagnostic, console.Colours()));
+    }
+    if (!quiet) {
+        std::string verdict = Printable(file.Source().Name());
+        if (!file.Taken()) {
+            verdict += ": the add-on does not take this file; it uses its built-in settings";
+        } else {
+            verdict += ": the add-on takes this file";
+            if (warnings > 0)
+                verdict +=
+                    " (" + std::to_string(warnings) + (warnings == 1 ? " warning)" : " warnings)");
+        }
+        console.Out(verdict + '\n');
+    }
+    return file.Taken() ? kExitOk : kExitFailure;
+}

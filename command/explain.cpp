@@ -1,0 +1,27 @@
+// spindrel explain: the settings record the filter runs with, field by field,
+// and where each value comes from.
+#include "SettingsPath.h"
+#include "Verbs.h"
+
+#include <Explanation.h>
+#include <LinuxDefaults.h>
+#include <SettingsDiagnostics.h>
+
+int RunExplain(Invocation& invocation)
+{
+    Console& console = invocation.console;
+    SettingsFile file(ChooseSettings(invocation.operand).path);
+    const bool detectionOff =
+        invocation.Has("evdev") && ApplyLinuxDefaults(file.Filter(), file.Readings());
+
+    if (!file.Taken()) {
+        const SettingsSource& source = file.Source();
+        console.Err(FormatDiagnostic(source, LoadError(source), console.Colours()));
+        console.Err(FormatDiagnostic(source.Name(), nullptr, Severity::Note,
+                                     "the add-on does not use the file: these are its built-in "
+                                     "settings",
+                                     console.Colours()));
+    }
+    console.Out(invocation.Has("json") ? ExplainJson(file) : ExplainTable({file, detectionOff}));
+    return file.Taken() ? kExitOk : kExitFailure;
+}

@@ -1,0 +1,320 @@
+#include "SettingsDiagnostics.h"
+
+#include "RecordText.h"
+#include "SafeText.h"
+#include "Suggestion.h"
+
+#include <FloatText.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+const char* const kFirstWheelKeys[] = {"x1_up", "x1_down", "y1_up", "y1_down"};
+const char kByteOrderMark[] = "\xEF\xBB\xBF";
+const char kNothingUsed[] = "; nothing in this file is used";
+
+Diagnostic FileError(std::string message)
+{
+    return {Severity::Error, false, 0, std::move(message)};
+}
+
+std::string WithReason(const char* what, int error_number)
+{
+    return error_number != 0 ? std::string(what) + ": " + std::strerror(error_number)
+                             : std::string(what);
+}
+
+Diagnostic TextError(const SettingsSource& source)
+{
+    const settings_report& report = source.Report();
+    std::string message;
+    switch (report.cause) {
+    case SETTINGS_UNCLOSED_QUOTE:
+        message = std::string("quote never closed: the file ends before its closing ") +
+                  source.Bytes()[report.offset] + kNothingUsed;
+        break;
+    case SETTINGS_TRAILING_BACKSLASH:
+        message = std::string("backslash at the end of the file escapes nothing") + kNothingUsed +
+                  " (remove it, or write \\\\ for a backslash)";
+        break;
+    case SETTINGS_UNCLOSED_BLOCK:
+        message = std::string("block never closed: the file ends before its \"}\"") + kNothingUsed;
+        break;
+    case SETTINGS_UNMATCHED_CLOSE:
+        message = std::string("\"}\" closes no block") + kNothingUsed +
+                  " (a \"{\" opens a block only right after its parameter, on the same line or "
+                  "the next; after a blank line, a comment or \" = \" it is a word of its own)";
+        break;
+    case SETTINGS_TOO_DEEP:
+        message = "blocks nested more than " + std::to_string(SETTINGS_MAX_DEPTH) + " deep" +
+                  kNothingUsed;
+        break;
+    case SETTINGS_NO_CAUSE:
+        return FileError("the file does not parse");
+    }
+    return {Severity::Error, true, report.offset, message};
+}
+
+std::vector<std::string> KnownKeys()
+{
+    std::vector<std::string> keys;
+    for (const SettingKey& key : kSettingKeys)
+        keys.push_back(key.name);
+    return keys;
+}
+
+bool IsKnownKey(const char* name)
+{
+    return std::any_of(std::begin(kSettingKeys), std::end(kSettingKeys),
+                       [name](const SettingKey& key) { return std::strcmp(key.name, name) == 0; });
+}
+
+bool IsFirstWheelKey(const char* name)
+{
+    return std::any_of(std::begin(kFirstWheelKeys), std::end(kFirstWheelKeys),
+                       [name](const char* key) { return std::strcmp(key, name) == 0; });
+}
+
+std::string WithSuggestion(std::string message, const std::string& suggestion)
+{
+    if (!suggestion.empty())
+        message += "; did you mean " + suggestion + "?";
+    return message;
+}
+
+// The digits of a number as decimal reads them: the text without the
+// leading zeros that made it octal.
+std::string AsDecimal(const char* text)
+{
+    std::string digits = text;
+    const size_t start = digits.find_first_not_of(" \t\n\v\f\r+-");
+    const size_t first = digits.find_first_not_of('0', start);
+    digits.erase(start, (first == std::string::npos ? digits.size() - 1 : first) - start);
+    return digits;
+}
+
+class Collector
+{
+  public:
+    explicit Collector(const SettingsFile& file) : fFile(file) {}
+
+    void Warn(const char* word, std::string message)
+    {
+        WarnAt(fFile.Source().OffsetOf(word), std::move(message));
+    }
+    void WarnAt(size_t offset, std::string message)
+    {
+        fFound.push_back({Severity::Warning, true, offset, std::move(message)});
+    }
+    size_t LineOf(const char* word) const
+    {
+        const SettingsSource& source = fFile.Source();
+        return source.LocationOf(source.OffsetOf(word)).line;
+    }
+    std::string Field(const SettingKey& key) const { return FieldText(fFile.Filter(), key); }
+
+    std::vector<Diagnostic> Sorted()
+    {
+        std::stable_sort(
+            fFound.begin(), fFound.end(),
+            [](const Diagnostic& a, const Diagnostic& b) { return a.offset < b.offset; });
+        return fFound;
+    }
+
+  private:
+    const SettingsFile& fFile;
+    std::vector<Diagnostic> fFound;
+};
+
+std::string NotConverted(const KeyReading& reading, const std::string& stays)
+{
+    const std::string name = reading.key->name;
+    const char* value = reading.parameter->values[0];
+    if (reading.key->kind == SettingKind::Boolean) {
+        return Quoted(value) +
+               " is not a boolean word (yes/no, true/false, on/off, enable/disable, 1/0); " + name +
+               " stays " + stays;
+    }
+    if ((reading.facts & kOctal) != 0) {
+        return Quoted(value) +
+               " is not a number: a leading 0 makes it octal, which has only the digits 0 to 7; " +
+               name + " stays " + stays;
+    }
+    return Quoted(value) + " is not a number; " + name + " stays " + stays;
+}
+
+// What the add-on makes of a value that converted, when it is not what the
+// text seems to say; empty when it is.
+std::string Surprise(const KeyReading& reading, const std::string& field)
+{
+    const std::string name = reading.key->name;
+    const char* value = reading.parameter->values[0];
+    const std::string integer = std::to_string(reading.integer);
+    const uint32 facts = reading.facts;
+    if ((facts & kOutOfRange) != 0) {
+        std::string message = Quoted(value) + " does not fit in 32 bits: " + name +
+                              " takes the bound " + integer + " instead";
+        if ((facts & kInexactFloat) != 0)
+            message += ", held as the float " + field;
+        return message;
+    }
+    if ((facts & kWrapped) != 0) {
+        return Quoted(value) + " is negative, and " + name + " has no sign: it wraps around to " +
+               field;
+    }
+    if ((facts & kOctal) != 0) {
+        return Quoted(value) + " reads as octal because of its leading 0: " + name + " is " +
+               field + ", not " + AsDecimal(value);
+    }
+    if ((facts & kInexactFloat) != 0) {
+        return Quoted(value) + " has no exact float value: " + name + " is " + field +
+               ", so a delta of " + integer + " does not match it";
+    }
+    if ((facts & kNotAModifier) != 0 && *value != '\0') {
+        return WithSuggestion(Quoted(value) +
+                                  " is not a modifier name (names are case-sensitive), so " + name +
+                                  " is 0 and switched off",
+                              SuggestModifierName(value));
+    }
+    if ((facts & kEmptyValue) != 0 && reading.key->kind != SettingKind::ModifierName)
+        return name + " has an empty value, which reads as " + field;
+    return std::string();
+}
+
+void CheckValue(Collector& out, const KeyReading& reading)
+{
+    const settings_parameter& parameter = *reading.parameter;
+    const char* value = parameter.values[0];
+    const std::string field = out.Field(*reading.key);
+    const std::string message = reading.source == ValueSource::NotConverted
+                                    ? NotConverted(reading, field)
+                                    : Surprise(reading, field);
+    if (!message.empty())
+        out.Warn(value, message);
+    if (parameter.value_count > 1) {
+        out.Warn(parameter.values[1], std::string("extra values ignored: ") + reading.key->name +
+                                          " takes only its first value");
+    }
+}
+
+void CheckReadings(Collector& out, const SettingsReadings& readings)
+{
+    for (const KeyReading& reading : readings) {
+        if (reading.parameter == nullptr)
+            continue;
+        const std::string name = reading.key->name;
+        for (const settings_parameter* earlier : reading.overridden) {
+            out.Warn(earlier->name, name + " is given again on line " +
+                                        std::to_string(out.LineOf(reading.parameter->name)) +
+                                        ", which counts; this one is ignored");
+        }
+        if (reading.source == ValueSource::Value || reading.source == ValueSource::NotConverted)
+            CheckValue(out, reading);
+        if (reading.parameter->parameter_count > 0) {
+            out.Warn(reading.parameter->parameters[0].name,
+                     "the block of " + name + " is never read");
+        }
+    }
+}
+
+std::string UnknownKey(const char* name, bool first)
+{
+    if (first && std::strncmp(name, kByteOrderMark, 3) == 0) {
+        return "the file begins with a UTF-8 byte-order mark, which becomes part of the first "
+               "key: " +
+               Quoted(name) + " is unknown and ignored; save the file without the mark";
+    }
+    return WithSuggestion("unknown key " + Quoted(name) + " is ignored",
+                          Suggest(name, KnownKeys()));
+}
+
+void CheckNames(Collector& out, const loaded_settings* handle)
+{
+    for (int32 i = 0; i < handle->parameter_count; i++) {
+        const char* name = handle->parameters[i].name;
+        if (IsFirstWheelKey(name)) {
+            out.Warn(name, std::string(name) +
+                               " is accepted but has no effect: the first wheel's deltas are "
+                               "not used");
+        } else if (!IsKnownKey(name)) {
+            out.Warn(name, UnknownKey(name, i == 0));
+        }
+    }
+}
+
+void CheckBlocks(Collector& out, const settings_parameter* parameters, int32 count)
+{
+    for (int32 i = 0; i < count; i++) {
+        const settings_parameter& child = parameters[i];
+        if (IsKnownKey(child.name)) {
+            out.Warn(child.name, std::string(child.name) +
+                                     " inside a block is never read: only top-level keys count");
+        }
+        CheckBlocks(out, child.parameters, child.parameter_count);
+    }
+}
+
+} // namespace
+
+Diagnostic LoadError(const SettingsSource& source)
+{
+    const settings_report& report = source.Report();
+    switch (report.outcome) {
+    case SETTINGS_CANNOT_OPEN:
+        return FileError(WithReason("cannot open the file", report.error_number));
+    case SETTINGS_NO_STATUS:
+    case SETTINGS_SHORT_READ:
+        return FileError(report.error_number != 0
+                             ? WithReason("cannot read the file", report.error_number)
+                             : "cannot read the file whole: it changed while being read");
+    case SETTINGS_NOT_REGULAR:
+        return FileError("not a regular file (a directory, FIFO or device); the add-on reads "
+                         "only regular files");
+    case SETTINGS_EMPTY:
+        return FileError("the file is empty; the add-on uses its built-in settings");
+    case SETTINGS_TOO_LARGE:
+        return FileError("the file is larger than " + std::to_string(SETTINGS_MAX_FILE_SIZE) +
+                         " bytes, the most the add-on reads; it uses its built-in settings");
+    case SETTINGS_NO_MEMORY:
+    case SETTINGS_NO_PATH:
+        return FileError(WithReason("cannot read the file", ENOMEM));
+    case SETTINGS_BAD_TEXT:
+        return TextError(source);
+    case SETTINGS_LOADED:
+        break;
+    }
+    return FileError("cannot load the file");
+}
+
+std::vector<Diagnostic> DiagnoseSettings(const SettingsFile& file)
+{
+    const SettingsSource& source = file.Source();
+    if (!file.Taken())
+        return {LoadError(source)};
+
+    Collector out(file);
+    const loaded_settings* handle = source.Handle();
+    CheckNames(out, handle);
+    CheckReadings(out, file.Readings());
+    for (int32 i = 0; i < handle->parameter_count; i++)
+        CheckBlocks(out, handle->parameters[i].parameters, handle->parameters[i].parameter_count);
+    const size_t nul = source.Bytes().find('\0');
+    if (nul != std::string_view::npos)
+        out.WarnAt(nul, "a NUL byte ends the text here; the rest of the file is ignored");
+    return out.Sorted();
+}
+
+std::string FormatDiagnostic(const SettingsSource& source, const Diagnostic& diagnostic,
+                             const DiagnosticColours& colours)
+{
+    if (!diagnostic.hasPlace)
+        return FormatDiagnostic(source.Name(), nullptr, diagnostic.severity, diagnostic.message,
+                                colours);
+    const Location location = source.LocationOf(diagnostic.offset);
+    const Place place{location.line, location.column, source.LineAt(diagnostic.offset)};
+    return FormatDiagnostic(source.Name(), &place, diagnostic.severity, diagnostic.message,
+                            colours);
+}

@@ -1,0 +1,33 @@
+// What the command tells a user about a settings file: why the add-on refuses
+// it, or what in it the add-on ignores or reads otherwise than the user
+// probably meant. Every fact about a key comes from the add-on's own reading.
+#ifndef SPINDREL_SETTINGS_DIAGNOSTICS_H
+#define SPINDREL_SETTINGS_DIAGNOSTICS_H
+
+#include "DiagnosticFormat.h"
+#include "SettingsFile.h"
+
+#include <string>
+#include <vector>
+
+struct Diagnostic
+{
+    Severity severity;
+    bool hasPlace; // false for a file that cannot be read at all
+    size_t offset; // where the cause stands in the file, when hasPlace
+    std::string message;
+};
+
+// Why the add-on does not take the file (call only then): one error, since
+// loading stops at the first cause.
+Diagnostic LoadError(const SettingsSource& source);
+
+// LoadError when the add-on does not take the file; otherwise a warning for
+// each thing it ignores or reads otherwise than written, in file order.
+std::vector<Diagnostic> DiagnoseSettings(const SettingsFile& file);
+
+// The diagnostic as DiagnosticFormat.h writes it, at its place in the file.
+std::string FormatDiagnostic(const SettingsSource& source, const Diagnostic& diagnostic,
+                             const DiagnosticColours& colours = {});
+
+#endif // SPINDREL_SETTINGS_DIAGNOSTICS_H

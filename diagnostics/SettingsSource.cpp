@@ -1,0 +1,64 @@
+#include "SettingsSource.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+SettingsSource::SettingsSource(std::string path)
+{
+    if (path == "-") {
+        fName = "<stdin>";
+        fHandle = load_settings_stream_reporting(STDIN_FILENO, &fReport);
+    } else {
+        fName = std::move(path);
+        fHandle = load_settings_reporting(fName.c_str(), &fReport);
+    }
+    const std::string_view bytes = Bytes();
+    fLineStarts.push_back(0);
+    for (size_t i = 0; i < bytes.size(); i++) {
+        if (bytes[i] == '\n')
+            fLineStarts.push_back(i + 1);
+    }
+}
+
+SettingsSource::~SettingsSource()
+{
+    unload_driver_settings(fHandle);
+    release_settings_report(&fReport);
+}
+
+std::string_view SettingsSource::Bytes() const
+{
+    return fReport.bytes != nullptr ? std::string_view(fReport.bytes, fReport.byte_count)
+                                    : std::string_view();
+}
+
+size_t SettingsSource::OffsetOf(const char* word) const
+{
+    return static_cast<size_t>(word - fHandle->text);
+}
+
+size_t SettingsSource::LineIndex(size_t offset) const
+{
+    const size_t at = std::min(offset, Bytes().size());
+    return static_cast<size_t>(std::upper_bound(fLineStarts.begin(), fLineStarts.end(), at) -
+                               fLineStarts.begin()) -
+           1;
+}
+
+Location SettingsSource::LocationOf(size_t offset) const
+{
+    const size_t line = LineIndex(offset);
+    return {line + 1, std::min(offset, Bytes().size()) - fLineStarts[line] + 1};
+}
+
+std::string_view SettingsSource::LineAt(size_t offset) const
+{
+    const std::string_view bytes = Bytes();
+    const size_t line = LineIndex(offset);
+    const size_t from = fLineStarts[line];
+    size_t to = line + 1 < fLineStarts.size() ? fLineStarts[line + 1] - 1 : bytes.size();
+    if (to > from && bytes[to - 1] == '\r')
+        to--;
+    return bytes.substr(from, to - from);
+}

@@ -1,0 +1,54 @@
+// A settings file read once, as the add-on reads it, with the bytes the
+// library read kept, so that a place in the file can be shown to the user as
+// a line and a column.
+#ifndef SPINDREL_SETTINGS_SOURCE_H
+#define SPINDREL_SETTINGS_SOURCE_H
+
+#include <settings_report.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct Location
+{
+    size_t line;   // from 1
+    size_t column; // from 1, in bytes
+};
+
+class SettingsSource
+{
+  public:
+    // Loads path exactly as the add-on does; "-" is standard input, read to
+    // its end whatever kind of file it is.
+    explicit SettingsSource(std::string path);
+    ~SettingsSource();
+    SettingsSource(const SettingsSource&) = delete;
+    SettingsSource& operator=(const SettingsSource&) = delete;
+
+    // The path as given; "<stdin>" for "-".
+    const std::string& Name() const { return fName; }
+    const settings_report& Report() const { return fReport; }
+    // The loaded tree, owned by this source, or null when the add-on would
+    // not take the file.
+    loaded_settings* Handle() const { return fHandle; }
+
+    // Where a word of the tree (a name or a value) stands in the file.
+    size_t OffsetOf(const char* word) const;
+    Location LocationOf(size_t offset) const;
+    // The whole line that holds offset, without its line end.
+    std::string_view LineAt(size_t offset) const;
+    // The bytes read, or none when the file could not be read.
+    std::string_view Bytes() const;
+
+  private:
+    // The index into fLineStarts of the line that holds offset.
+    size_t LineIndex(size_t offset) const;
+
+    std::string fName;
+    settings_report fReport{};
+    loaded_settings* fHandle = nullptr;
+    std::vector<size_t> fLineStarts; // the offset of each line's first byte
+};
+
+#endif // SPINDREL_SETTINGS_SOURCE_H

@@ -1,0 +1,166 @@
+#include "Suggestion.h"
+
+#include <ModifierNames.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+std::string Lower(const std::string& text)
+{
+    std::string lower = text;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+size_t EditDistance(const std::string& a, const std::string& b)
+{
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); j++)
+        row[j] = j;
+    for (size_t i = 1; i <= a.size(); i++) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); j++) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// Lower is closer; a score of cutOff or more is no suggestion.
+size_t Closeness(const std::string& word, const std::string& candidate, size_t cutOff)
+{
+    const std::string w = Lower(word);
+    const std::string c = Lower(candidate);
+    if (w == c)
+        return 0;
+    const bool prefix = w.size() >= 4 && (c.rfind(w, 0) == 0 || w.rfind(c, 0) == 0);
+    if (prefix)
+        return 1;
+    const bool inside = w.size() >= 4 && c.find(w) != std::string::npos;
+    if (inside)
+        return 2;
+    // The distance is at least the difference in length.
+    const size_t lengths = w.size() > c.size() ? w.size() - c.size() : c.size() - w.size();
+    if (2 + lengths >= cutOff)
+        return cutOff;
+    return 2 + EditDistance(w, c);
+}
+
+// What people call a modifier, and the platform's name for the bit the Linux
+// host gives that key (B_ and _KEY left out).
+struct KeyMeaning
+{
+    const char* word;
+    const char* name;
+    bool sided; // has left and right bits
+};
+
+const KeyMeaning kKeyMeanings[] = {
+    {"shift", "SHIFT", true},         {"ctrl", "CONTROL", true},
+    {"control", "CONTROL", true},     {"ctl", "CONTROL", true},
+    {"alt", "COMMAND", true},         {"altgr", "RIGHT_COMMAND", false},
+    {"command", "COMMAND", true},     {"cmd", "COMMAND", true},
+    {"super", "OPTION", true},        {"meta", "OPTION", true},
+    {"win", "OPTION", true},          {"windows", "OPTION", true},
+    {"logo", "OPTION", true},         {"option", "OPTION", true},
+    {"opt", "OPTION", true},          {"menu", "MENU", false},
+    {"compose", "MENU", false},       {"capslock", "CAPS_LOCK", false},
+    {"caps", "CAPS_LOCK", false},     {"numlock", "NUM_LOCK", false},
+    {"num", "NUM_LOCK", false},       {"scrolllock", "SCROLL_LOCK", false},
+    {"scroll", "SCROLL_LOCK", false},
+};
+
+bool StripPrefix(std::string& text, const std::string& prefix)
+{
+    if (text.size() <= prefix.size() || text.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    text.erase(0, prefix.size());
+    return true;
+}
+
+bool StripSuffix(std::string& text, const std::string& suffix)
+{
+    if (text.size() <= suffix.size() ||
+        text.compare(text.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        return false;
+    }
+    text.erase(text.size() - suffix.size());
+    return true;
+}
+
+// "B_LEFT_ALT_KEY", "KEY_LEFTALT", "Left Alt", "alt_r": a side (or none) and
+// the rest run together, in lower case.
+void SplitSide(const std::string& word, std::string* side, std::string* rest)
+{
+    std::string text = Lower(word);
+    for (const char* prefix : {"b_", "key_"})
+        StripPrefix(text, prefix);
+    StripSuffix(text, "_key");
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '-' || c == ' '; }, '_');
+    for (const char* candidate : {"left", "right"}) {
+        if (StripPrefix(text, candidate) || StripSuffix(text, candidate) ||
+            StripSuffix(text, std::string("_") + candidate[0])) {
+            *side = candidate[0] == 'l' ? "LEFT_" : "RIGHT_";
+            break;
+        }
+    }
+    text.erase(std::remove(text.begin(), text.end(), '_'), text.end());
+    StripSuffix(text, "key");
+    *rest = text;
+}
+
+std::string ByMeaning(const std::string& word)
+{
+    std::string side;
+    std::string rest;
+    SplitSide(word, &side, &rest);
+    for (const KeyMeaning& meaning : kKeyMeanings) {
+        if (rest != meaning.word || (!side.empty() && !meaning.sided))
+            continue;
+        std::string name = std::string("B_") + side + meaning.name;
+        if (ModifierBit(name.c_str()) == 0)
+            name += "_KEY";
+        return ModifierBit(name.c_str()) != 0 && name != word ? name : std::string();
+    }
+    return std::string();
+}
+
+} // namespace
+
+std::string Suggest(const std::string& word, const std::vector<std::string>& candidates)
+{
+    // No name is this long, and the edit distance grows with the product of
+    // the lengths.
+    const size_t kLongestWord = 64;
+    if (word.size() > kLongestWord)
+        return std::string();
+    const size_t slips = word.size() < 6 ? 1 : 2;
+    std::string best;
+    size_t bestScore = 3 + slips;
+    for (const std::string& candidate : candidates) {
+        const size_t score = Closeness(word, candidate, bestScore);
+        if (score < bestScore) {
+            best = candidate;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+std::string SuggestModifierName(const std::string& word)
+{
+    const std::string meant = ByMeaning(word);
+    if (!meant.empty())
+        return meant;
+    std::vector<std::string> names;
+    for (const ModifierName& modifier : kModifierNames)
+        names.push_back(modifier.name);
+    return Suggest(word, names);
+}

@@ -1,0 +1,22 @@
+// "Did you mean ...?" for a word that is close to one of a set of names.
+#ifndef SPINDREL_SUGGESTION_H
+#define SPINDREL_SUGGESTION_H
+
+#include <string>
+#include <vector>
+
+// The candidate the word most likely meant, or an empty string when none is
+// close: the same name in another case, a name that begins with the word or
+// with which it begins ("speedup" for "speedup_factor"), or one a couple of
+// typing slips away.
+std::string Suggest(const std::string& word, const std::vector<std::string>& candidates);
+
+// The modifier name a word most likely meant, by meaning first: the names a
+// Linux keyboard gives its keys, and the usual short forms, in any case, with
+// or without a side ("alt", "B_ALT_KEY", "KEY_LEFTMETA", "right ctrl"), give
+// the bit the Linux host sets for that key (Alt is B_COMMAND_KEY, Super and
+// Meta are B_OPTION_KEY, Compose is B_MENU_KEY). Then by spelling, as
+// Suggest does. Empty when neither finds one.
+std::string SuggestModifierName(const std::string& word);
+
+#endif // SPINDREL_SUGGESTION_H

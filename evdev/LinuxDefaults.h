@@ -1,0 +1,17 @@
+// Where and how the filter runs on Linux, where it differs from the add-on.
+#ifndef SPINDREL_LINUX_DEFAULTS_H
+#define SPINDREL_LINUX_DEFAULTS_H
+
+#include <SettingsReading.h>
+
+// The settings file of the Linux setup (examples/udevmon.yaml).
+extern const char* const kLinuxSettingsPath;
+
+// On Linux a second wheel reports REL_HWHEEL, and an ordinary wheel flicked
+// fast reports REL_WHEEL +-2, which the add-on's default patterns would take
+// for the second wheel. So unless the file sets x2_up, x2_down, y2_up or
+// y2_down, second-wheel detection is off: the four patterns are NaN, which
+// no delta equals. True when it switched detection off.
+bool ApplyLinuxDefaults(Spindrel& filter, const SettingsReadings& readings);
+
+#endif // SPINDREL_LINUX_DEFAULTS_H

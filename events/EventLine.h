@@ -1,0 +1,45 @@
+// One line of an events file, the input of `spindrel replay`:
+//
+//     wheel DX DY [MOD ...]
+//
+// DX and DY are floats as strtof reads them; each MOD is a modifier name
+// ("B_SHIFT_KEY") or a mask in decimal or 0x hex, all ORed together. Words are
+// separated by spaces and tabs. Blank lines and lines whose first word starts
+// with "#" carry no event.
+#ifndef SPINDREL_EVENT_LINE_H
+#define SPINDREL_EVENT_LINE_H
+
+#include <SupportDefs.h>
+
+#include <string>
+#include <string_view>
+
+struct WheelEvent
+{
+    float dx = 0.0f;
+    float dy = 0.0f;
+    uint32 modifiers = 0;
+};
+
+enum class LineKind
+{
+    Empty,
+    Wheel,
+    Invalid
+};
+
+struct ParsedLine
+{
+    LineKind kind = LineKind::Empty;
+    WheelEvent event;  // for Wheel
+    std::string error; // for Invalid: what is wrong, for the user, shown safely
+    size_t at = 0;     // for Invalid: the byte of the line, from 0, where the fault stands
+};
+
+ParsedLine ParseEventLine(std::string_view line);
+
+// The mask a MOD names: a modifier name, or a decimal or 0x hex number that
+// fits in 32 bits. False when it is neither.
+bool ParseModifierMask(const std::string& text, uint32* mask);
+
+#endif // SPINDREL_EVENT_LINE_H
