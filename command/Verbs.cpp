@@ -28,11 +28,12 @@ const std::vector<VerbSpec> kVerbs = {
      "A line is \"wheel DX DY [MOD ...]\": DX and DY as strtof reads them, each MOD a\n"
      "modifier name such as B_SCROLL_LOCK or a decimal or 0x hex mask, all ORed\n"
      "together. Blank lines and lines starting with \"#\" are skipped. A line that\n"
-     "cannot be read is reported on standard error, and the others still run; so\n"
-     "does a settings file that cannot be used, and the built-in settings run.\n",
+     "cannot be read is reported on standard error and the others still run. A\n"
+     "settings file that cannot be used is reported too, and the built-in\n"
+     "settings run.\n",
      true,
-     "0 every line ran; 1 a line or the settings file was refused, or reading or\n"
-     "writing failed; 2 usage error.\n",
+     "0  every line ran\n"
+     "1  a line or the settings file was refused, or reading or writing failed\n",
      {{"settings", 's', "FILE", kSettingsOptionHelp}},
      RunReplay},
     {"check",
@@ -43,8 +44,8 @@ const std::vector<VerbSpec> kVerbs = {
      "Diagnostics go to standard error as FILE:LINE:COL: error|warning: MESSAGE,\n"
      "with the line and a caret under the place; the verdict to standard output.\n",
      true,
-     "0 the add-on takes the file; 1 it does not, or reading or writing failed;\n"
-     "2 usage error.\n",
+     "0  the add-on takes the file\n"
+     "1  it does not, or reading or writing failed\n",
      {{"quiet", 'q', nullptr, "print errors only, and no verdict"}},
      RunCheck},
     {"explain",
@@ -55,7 +56,9 @@ const std::vector<VerbSpec> kVerbs = {
      "and why. When the add-on would not use the file, says why on standard error\n"
      "and prints the built-in settings.\n",
      true,
-     "0 the file is used; 1 it is not, or reading or writing failed; 2 usage error.\n",
+     "0  the add-on uses the file\n"
+     "1  it does not (the built-in settings are printed), or reading or writing\n"
+     "   failed\n",
      {{"json", 0, nullptr, "print one JSON object of field names and values"},
       {"evdev", 0, nullptr,
        "the settings as spindrel evdev runs them: second-wheel detection is off\n"
@@ -63,7 +66,7 @@ const std::vector<VerbSpec> kVerbs = {
      RunExplain},
     {"evdev",
      nullptr,
-     "run the filter on a Linux evdev stream, as an interception-tools filter",
+     "run the filter on a Linux evdev stream (an interception-tools filter)",
      "The filter on Linux, as an interception-tools filter: reads evdev events\n"
      "(struct input_event) on standard input and writes them, wheel events\n"
      "rewritten, on standard output:\n"
@@ -73,13 +76,26 @@ const std::vector<VerbSpec> kVerbs = {
      "run. Second-wheel detection is off unless the file sets x2_up, x2_down,\n"
      "y2_up or y2_down.\n",
      true,
-     "0 end of input; 1 the input ended in a partial event, the settings file was\n"
-     "refused, or reading or writing failed; 2 usage error.\n",
-     {{"settings", 's', "FILE", kSettingsOptionHelp},
+     "0  the input ended\n"
+     "1  it ended in a partial event, the settings file was refused, or reading\n"
+     "   or writing failed\n",
+     {{"settings", 's', "FILE", "read the filter's settings from FILE"},
       {"trace", 0, nullptr,
        "write each wheel frame to standard error as\n"
        "IN_DX IN_DY -> OUT_DX OUT_DY [MOD ...]"}},
      RunEvdev},
+    {"modifiers",
+     nullptr,
+     "pass on a keyboard's modifier keys and lock LEDs alone, for mux",
+     "Passes on only the modifier keys and lock LEDs of a keyboard's evdev stream,\n"
+     "without its SYN_REPORT frames, so that merged into a mouse's stream by mux\n"
+     "they never split or change a frame of the mouse:\n"
+     "    interception KEYBOARD | spindrel modifiers | mux -o NAME\n",
+     false,
+     "0  the input ended\n"
+     "1  it ended in a partial event, or reading or writing failed\n",
+     {},
+     RunModifiers},
 };
 
 std::vector<OptionSpec> AllOptions(const VerbSpec& verb)
@@ -96,6 +112,27 @@ std::string Usage(const VerbSpec& verb)
     if (verb.operand != nullptr)
         usage += std::string(" ") + verb.operand;
     return usage + '\n';
+}
+
+// The lines of a text, without their line feeds.
+std::vector<std::string> Lines(const char* text)
+{
+    std::vector<std::string> lines;
+    for (const char* line = text; *line != '\0';) {
+        const char* end = std::strchr(line, '\n');
+        const size_t length = end != nullptr ? static_cast<size_t>(end - line) : std::strlen(line);
+        lines.emplace_back(line, length);
+        line += length + (end != nullptr ? 1 : 0);
+    }
+    return lines;
+}
+
+std::string Indented(const char* text)
+{
+    std::string out;
+    for (const std::string& line : Lines(text))
+        out += "  " + line + '\n';
+    return out;
 }
 
 // "  -s, --settings=FILE  read ..." with the help lined up in one column.
@@ -115,13 +152,9 @@ std::string OptionLines(const std::vector<OptionSpec>& options)
     for (size_t i = 0; i < options.size(); i++) {
         std::string line = "  " + names[i] + std::string(width - names[i].size() + 2, ' ');
         const std::string indent(line.size(), ' ');
-        for (const char* help = options[i].help; *help != '\0';) {
-            const char* end = std::strchr(help, '\n');
-            const size_t length =
-                end != nullptr ? static_cast<size_t>(end - help) : std::strlen(help);
-            lines += line + std::string(help, length) + '\n';
+        for (const std::string& help : Lines(options[i].help)) {
+            lines += line + help + '\n';
             line = indent;
-            help += length + (end != nullptr ? 1 : 0);
         }
     }
     return lines;
@@ -227,8 +260,10 @@ std::string CommandHelp()
     help += "\nRun 'spindrel VERB --help' for the options of a verb.\n\n" + SettingsParagraph() +
             "The add-on itself reads " + kSpindrelSettingsPath +
             ".\n\n"
-            "Exit status: 0 done; 1 the input was refused, or reading or writing failed;\n"
-            "2 usage error.\n\n"
+            "Exit status:\n"
+            "  0  done\n"
+            "  1  the input was refused, or reading or writing failed\n"
+            "  2  usage error\n\n"
             "Options:\n" +
             OptionLines({kHelpOption, {"version", 'V', nullptr, "print the version and exit"}});
     return help;
@@ -240,7 +275,7 @@ std::string VerbHelp(const VerbSpec& verb)
                        OptionLines(AllOptions(verb)) + '\n';
     if (verb.readsSettings)
         help += SettingsParagraph() + '\n';
-    return help + "Exit status: " + verb.exitStatus;
+    return help + "Exit status:\n" + Indented(verb.exitStatus) + "  2  usage error\n";
 }
 
 int UsageError(const VerbSpec* verb, const std::string& message)

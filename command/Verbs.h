@@ -36,7 +36,7 @@ struct VerbSpec
     const char* summary;             // one line, for spindrel --help
     const char* description;         // what VERB --help says after its usage line
     bool readsSettings;              // the settings-file paragraph belongs in its help
-    const char* exitStatus;          // what its exit statuses mean
+    const char* exitStatus;          // what statuses 0 and 1 mean, a line each
     std::vector<OptionSpec> options; // besides --color and --help, which all have
     int (*run)(Invocation& invocation);
 };
@@ -74,5 +74,6 @@ int RunReplay(Invocation& invocation);
 int RunCheck(Invocation& invocation);
 int RunExplain(Invocation& invocation);
 int RunEvdev(Invocation& invocation);
+int RunModifiers(Invocation& invocation);
 
 #endif // SPINDREL_VERBS_H

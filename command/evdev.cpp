@@ -1,93 +1,82 @@
-// spindrel evdev: the filter as an interception-tools filter, reading and
-// writing struct input_event records on standard input and output.
+// The verbs of the Linux host, both interception-tools filters of struct
+// input_event records from standard input to standard output: spindrel evdev,
+// the filter, and spindrel modifiers, the keyboard's side of a merge.
 #include "HostSettings.h"
 #include "Verbs.h"
 
-#include <EvdevFrames.h>
-
-#include <Spindrel.h>
+#include <EventPump.h>
+#include <FloatText.h>
+#include <LinuxDefaults.h>
+#include <ModifierNames.h>
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-#include <iostream>
-
 namespace {
 
-// Reads in large blocks: from a device each read brings one frame, from a
-// pipe many, and the output of each read goes out before the next read, so
-// no frame ever waits for input that comes after it.
-const size_t kReadBlockEvents = 4096;
-
-bool WriteAll(const std::vector<input_event>& events)
+int ReportPump(Console& console, const PumpResult& result)
 {
-    const char* bytes = reinterpret_cast<const char*>(events.data());
-    size_t left = events.size() * sizeof(input_event);
-    while (left > 0) {
-        const ssize_t written = write(STDOUT_FILENO, bytes, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            std::cerr << "spindrel: evdev: cannot write: " << std::strerror(errno) << '\n';
-            return false;
-        }
-        bytes += written;
-        left -= static_cast<size_t>(written);
+    switch (result.outcome) {
+    case PumpResult::Ended:
+        return kExitOk;
+    case PumpResult::PartialEvent:
+        console.Error("the input ends in a partial event of " +
+                      std::to_string(result.partialBytes) + " bytes (an event is " +
+                      std::to_string(sizeof(input_event)) + " bytes)");
+        break;
+    case PumpResult::ReadFailed:
+        console.Error("cannot read the input", result.error);
+        break;
+    case PumpResult::WriteFailed:
+        console.Error("cannot write the output", result.error);
+        break;
     }
-    return true;
+    return kExitFailure;
 }
 
-int Pump(EvdevFrames& frames)
+// A frame as replay prints a message, with the modifiers held:
+//     0 2 -> 1 0 B_SCROLL_LOCK
+std::string TraceLine(const WheelFrame& frame)
 {
-    std::vector<char> buffer(kReadBlockEvents * sizeof(input_event));
-    std::vector<input_event> out;
-    size_t have = 0;
-    for (;;) {
-        const ssize_t got = read(STDIN_FILENO, buffer.data() + have, buffer.size() - have);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            std::cerr << "spindrel: evdev: cannot read: " << std::strerror(errno) << '\n';
-            return kExitFailure;
-        }
-        if (got == 0)
-            break;
-        have += static_cast<size_t>(got);
-        const size_t whole = have / sizeof(input_event);
-        for (size_t i = 0; i < whole; i++) {
-            input_event event;
-            std::memcpy(&event, buffer.data() + i * sizeof event, sizeof event);
-            frames.Process(event, out);
-        }
-        have -= whole * sizeof(input_event);
-        std::memmove(buffer.data(), buffer.data() + whole * sizeof(input_event), have);
-        if (!WriteAll(out))
-            return kExitFailure;
-        out.clear();
+    std::string line = FormatFloat(frame.inH) + ' ' + FormatFloat(frame.inV) + " -> " +
+                       FormatFloat(frame.outH) + ' ' + FormatFloat(frame.outV);
+    for (const ModifierName& modifier : kModifierNames) {
+        if ((frame.modifiers & modifier.bit) != 0)
+            line += std::string(" ") + modifier.name;
     }
-    frames.Finish(out);
-    if (!WriteAll(out))
-        return kExitFailure;
-    if (have != 0) {
-        std::cerr << "spindrel: evdev: the input ends in a partial event of " << have
-                  << " bytes (an event is " << sizeof(input_event) << " bytes)\n";
-        return kExitFailure;
-    }
-    return kExitOk;
+    return line + '\n';
 }
 
 } // namespace
 
 int RunEvdev(Invocation& invocation)
 {
+    Console& console = invocation.console;
     const SettingsChoice settings = ChooseSettings(invocation.Value("settings"));
     if (settings.path == "-")
         return UsageError(invocation.verb, "the settings cannot be standard input, which carries "
                                            "the events");
     SettingsFile file(settings.path);
-    const bool settingsUsed = ReportUnusedSettings(invocation.console, file, settings);
-    EvdevFrames frames(file.Filter());
-    const int status = Pump(frames);
+    const bool settingsUsed = ReportUnusedSettings(console, file, settings);
+    ApplyLinuxDefaults(file.Filter(), file.Readings());
+
+    std::vector<WheelFrame> traced;
+    EvdevFrames frames(file.Filter(), invocation.Has("trace") ? &traced : nullptr);
+    const PumpResult result = PumpEvents(
+        STDIN_FILENO, STDOUT_FILENO,
+        [&frames](input_event* events, size_t count) { return frames.Process(events, count); },
+        [&console, &traced] {
+            std::string lines;
+            for (const WheelFrame& frame : traced)
+                lines += TraceLine(frame);
+            console.Err(lines);
+            traced.clear();
+        });
+    const int status = ReportPump(console, result);
     return status == kExitOk && !settingsUsed ? kExitFailure : status;
+}
+
+int RunModifiers(Invocation& invocation)
+{
+    return ReportPump(invocation.console,
+                      PumpEvents(STDIN_FILENO, STDOUT_FILENO, KeepModifierEvents));
 }

@@ -1,199 +1,191 @@
 #include "EvdevFrames.h"
 
-#include <Host.h>
-
-#include <InterfaceDefs.h>
-
-#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
 // High-resolution wheel units per notch.
-const int32 kHighResolutionNotch = 120;
+const int64 kHighResolutionNotch = 120;
 
-struct ModifierKey
+int32 Clamped(int64 value)
 {
-    uint16_t code;
-    uint32 bits; // the combined bit and the side's own
-};
-
-const ModifierKey kModifierKeys[] = {
-    {KEY_LEFTSHIFT, B_SHIFT_KEY | B_LEFT_SHIFT_KEY},
-    {KEY_RIGHTSHIFT, B_SHIFT_KEY | B_RIGHT_SHIFT_KEY},
-    {KEY_LEFTCTRL, B_CONTROL_KEY | B_LEFT_CONTROL_KEY},
-    {KEY_RIGHTCTRL, B_CONTROL_KEY | B_RIGHT_CONTROL_KEY},
-    {KEY_LEFTALT, B_COMMAND_KEY | B_LEFT_COMMAND_KEY},
-    {KEY_RIGHTALT, B_COMMAND_KEY | B_RIGHT_COMMAND_KEY},
-    {KEY_LEFTMETA, B_OPTION_KEY | B_LEFT_OPTION_KEY},
-    {KEY_RIGHTMETA, B_OPTION_KEY | B_RIGHT_OPTION_KEY},
-    {KEY_COMPOSE, B_MENU_KEY},
-};
-
-struct LockLed
-{
-    uint16_t code;
-    uint32 bit;
-};
-
-const LockLed kLockLeds[] = {
-    {LED_CAPSL, B_CAPS_LOCK},
-    {LED_NUML, B_NUM_LOCK},
-    {LED_SCROLLL, B_SCROLL_LOCK},
-};
-
-bool IsWheel(const input_event& event)
-{
-    return event.type == EV_REL &&
-           (event.code == REL_WHEEL || event.code == REL_HWHEEL || event.code == REL_WHEEL_HI_RES ||
-            event.code == REL_HWHEEL_HI_RES);
+    return value > INT32_MAX   ? INT32_MAX
+           : value < INT32_MIN ? INT32_MIN
+                               : static_cast<int32>(value);
 }
 
-// The frame's wheel movement, summed per code.
-struct WheelMovement
+bool IsVertical(uint16_t code)
 {
-    bool classic = false;
-    bool highResolution = false;
-    int64_t wheel = 0;
-    int64_t hwheel = 0;
-    int64_t wheelHighResolution = 0;
-    int64_t hwheelHighResolution = 0;
-
-    void Add(const input_event& event)
-    {
-        const bool isClassic = event.code == REL_WHEEL || event.code == REL_HWHEEL;
-        classic = classic || isClassic;
-        highResolution = highResolution || !isClassic;
-        if (event.code == REL_WHEEL)
-            wheel += event.value;
-        else if (event.code == REL_HWHEEL)
-            hwheel += event.value;
-        else if (event.code == REL_WHEEL_HI_RES)
-            wheelHighResolution += event.value;
-        else
-            hwheelHighResolution += event.value;
-    }
-};
-
-int32 ToEventValue(double delta)
-{
-    if (std::isnan(delta))
-        return 0;
-    if (delta >= 2147483647.0)
-        return INT32_MAX;
-    if (delta <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32>(std::nearbyint(delta));
+    return code == REL_WHEEL || code == REL_WHEEL_HI_RES;
 }
 
-void AppendRelative(std::vector<input_event>& out, const input_event& at, uint16_t code,
-                    double delta)
+bool IsHighResolution(uint16_t code)
 {
-    const int32 value = ToEventValue(delta);
-    if (value == 0)
-        return;
-    input_event event = at;
-    event.type = EV_REL;
-    event.code = code;
-    event.value = value;
-    out.push_back(event);
+    return code == REL_WHEEL_HI_RES || code == REL_HWHEEL_HI_RES;
+}
+
+uint16_t WheelCode(bool vertical, bool highResolution)
+{
+    if (vertical)
+        return highResolution ? REL_WHEEL_HI_RES : REL_WHEEL;
+    return highResolution ? REL_HWHEEL_HI_RES : REL_HWHEEL;
+}
+
+// A delta on the platform's axis as the event value of that axis: the
+// vertical axis is the other way round.
+int64 EventValue(bool vertical, int64 delta)
+{
+    return vertical ? -delta : delta;
+}
+
+bool IsIdentity(const WheelRule& rule)
+{
+    return !rule.swap && !(rule.accelerate && rule.factor != 1) && !rule.invertHorizontal &&
+           !rule.invertVertical;
+}
+
+// The first wheel's rule on one event: (h, v) to (v, h) when swapped, times
+// the factor when accelerating, negated where inverted. The product of a
+// 32-bit value and a 32-bit factor is exact in 64 bits.
+void Map(input_event& event, const WheelRule& rule)
+{
+    const bool vertical = IsVertical(event.code);
+    int64 delta = EventValue(vertical, event.value);
+    if (rule.accelerate)
+        delta *= rule.factor;
+    const bool outVertical = vertical != rule.swap;
+    if (outVertical ? rule.invertVertical : rule.invertHorizontal)
+        delta = -delta;
+    event.code = WheelCode(outVertical, IsHighResolution(event.code));
+    event.value = Clamped(EventValue(outVertical, delta));
 }
 
 } // namespace
 
-void EvdevModifiers::Observe(const input_event& event)
+void EvdevFrames::Sums::Add(const input_event& event)
 {
-    if (event.type == EV_KEY) {
-        for (size_t i = 0; i < std::size(kModifierKeys); i++) {
-            if (event.code == kModifierKeys[i].code) {
-                const uint32 key = uint32{1} << i;
-                fHeldKeys = event.value != 0 ? fHeldKeys | key : fHeldKeys & ~key;
+    wheel = true;
+    switch (event.code) {
+    case REL_WHEEL:
+        w += event.value;
+        classic = true;
+        break;
+    case REL_HWHEEL:
+        h += event.value;
+        classic = true;
+        break;
+    case REL_WHEEL_HI_RES:
+        wh += event.value;
+        highResolution = true;
+        break;
+    default:
+        hh += event.value;
+        highResolution = true;
+        break;
+    }
+}
+
+EventBlock EvdevFrames::Process(input_event* events, size_t count)
+{
+    size_t ready = 0;      // the frames done, compacted at the front
+    size_t frameStart = 0; // the first event of the frame being read
+    for (size_t i = fPending; i < count; i++) {
+        const input_event& event = events[i];
+        fModifiers.Observe(event);
+        size_t length = i + 1 - frameStart;
+        if (event.type == EV_SYN && event.code == SYN_REPORT) {
+            length = EndFrame(events + frameStart, length);
+        } else {
+            if (IsWheelEvent(event))
+                fSums.Add(event);
+            if (length < kMaxFrameEvents)
+                continue;
+            fSums = Sums{};
+        }
+        if (ready != frameStart)
+            std::memmove(events + ready, events + frameStart, length * sizeof *events);
+        ready += length;
+        frameStart = i + 1;
+    }
+    fPending = count - frameStart;
+    if (ready != frameStart)
+        std::memmove(events + ready, events + frameStart, fPending * sizeof *events);
+    return {ready, fPending};
+}
+
+size_t EvdevFrames::EndFrame(input_event* frame, size_t length)
+{
+    const Sums in = fSums;
+    fSums = Sums{};
+    if (!in.wheel)
+        return length;
+    const uint32 state = fModifiers.State();
+    const WheelRule rule = fFilter.RuleFor(state);
+    if (!rule.bypass) {
+        if (in.classic &&
+            fFilter.IsSecondWheel(static_cast<float>(in.h), static_cast<float>(-in.w))) {
+            length = RewriteSecondWheel(frame, length, rule,
+                                        fFilter.SecondWheelStep(static_cast<float>(-in.w)));
+        } else if (!IsIdentity(rule)) {
+            for (size_t i = 0; i < length; i++) {
+                if (IsWheelEvent(frame[i]))
+                    Map(frame[i], rule);
             }
         }
-    } else if (event.type == EV_LED) {
-        for (const LockLed& led : kLockLeds) {
-            if (event.code == led.code)
-                fLocks = event.value != 0 ? fLocks | led.bit : fLocks & ~led.bit;
+    }
+    if (fTrace != nullptr)
+        Trace(in, frame, length, state);
+    return length;
+}
+
+// The classic events become one event of the step, the high-resolution ones
+// one event of 120 times it, each where the first of its kind stood.
+size_t EvdevFrames::RewriteSecondWheel(input_event* frame, size_t length, const WheelRule& rule,
+                                       float direction) const
+{
+    int64 step = direction < 0 ? -1 : 1;
+    if (rule.accelerate)
+        step *= rule.factor;
+    const bool vertical = rule.swap;
+    if (vertical ? rule.invertVertical : rule.invertHorizontal)
+        step = -step;
+
+    bool classicWritten = false;
+    bool highResolutionWritten = false;
+    size_t kept = 0;
+    for (size_t i = 0; i < length; i++) {
+        input_event event = frame[i];
+        if (IsWheelEvent(event)) {
+            const bool highResolution = IsHighResolution(event.code);
+            bool& written = highResolution ? highResolutionWritten : classicWritten;
+            if (written)
+                continue;
+            written = true;
+            event.code = WheelCode(vertical, highResolution);
+            event.value =
+                Clamped(EventValue(vertical, highResolution ? kHighResolutionNotch * step : step));
         }
+        frame[kept++] = event;
     }
+    return kept;
 }
 
-uint32 EvdevModifiers::State() const
+void EvdevFrames::Trace(const Sums& in, const input_event* frame, size_t length, uint32 state) const
 {
-    uint32 state = fLocks;
-    for (size_t i = 0; i < std::size(kModifierKeys); i++) {
-        if ((fHeldKeys & (uint32{1} << i)) != 0)
-            state |= kModifierKeys[i].bits;
+    Sums out;
+    for (size_t i = 0; i < length; i++) {
+        if (IsWheelEvent(frame[i]))
+            out.Add(frame[i]);
     }
-    return state;
-}
-
-void EvdevFrames::Process(const input_event& event, std::vector<input_event>& out)
-{
-    fModifiers.Observe(event);
-    if (event.type == EV_SYN && event.code == SYN_REPORT) {
-        EndFrame(event, out);
-        return;
-    }
-    fFrame.push_back(event);
-    if (fFrame.size() >= kMaxFrameEvents)
-        Flush(out);
-}
-
-void EvdevFrames::Finish(std::vector<input_event>& out)
-{
-    Flush(out);
-}
-
-void EvdevFrames::Flush(std::vector<input_event>& out)
-{
-    out.insert(out.end(), fFrame.begin(), fFrame.end());
-    fFrame.clear();
-}
-
-void EvdevFrames::EndFrame(const input_event& report, std::vector<input_event>& out)
-{
-    WheelMovement movement;
-    for (const input_event& event : fFrame) {
-        if (IsWheel(event))
-            movement.Add(event);
-    }
-    if (!movement.classic && !movement.highResolution) {
-        Flush(out);
-        out.push_back(report);
-        return;
-    }
-
-    // Computed in 64 bits, so that negating INT32_MIN cannot overflow.
-    const float dx = movement.classic
-                         ? static_cast<float>(movement.hwheel)
-                         : static_cast<float>(movement.hwheelHighResolution) / kHighResolutionNotch;
-    const float dy = movement.classic
-                         ? static_cast<float>(-movement.wheel)
-                         : static_cast<float>(-movement.wheelHighResolution) / kHighResolutionNotch;
-    const HostedWheel outcome = HostWheelMessage(fFilter, dx, dy, fModifiers.State());
-    const float h = outcome.h;
-    const float v = outcome.v;
-
-    if (h == dx && v == dy) {
-        Flush(out);
-        out.push_back(report);
-        return;
-    }
-    for (const input_event& event : fFrame) {
-        if (!IsWheel(event))
-            out.push_back(event);
-    }
-    fFrame.clear();
-    if (movement.classic) {
-        AppendRelative(out, report, REL_HWHEEL, h);
-        AppendRelative(out, report, REL_WHEEL, -static_cast<double>(v));
-        if (movement.highResolution) {
-            AppendRelative(out, report, REL_HWHEEL_HI_RES,
-                           kHighResolutionNotch * static_cast<double>(h));
-            AppendRelative(out, report, REL_WHEEL_HI_RES,
-                           -kHighResolutionNotch * static_cast<double>(v));
-        }
-    }
-    out.push_back(report);
+    // The message's deltas: notches, or fractions of one.
+    const auto deltas = [](const Sums& sums, bool notches, float* h, float* v) {
+        const float scale = notches ? 1.0f : static_cast<float>(kHighResolutionNotch);
+        *h = static_cast<float>(notches ? sums.h : sums.hh) / scale;
+        *v = static_cast<float>(-(notches ? sums.w : sums.wh)) / scale;
+    };
+    WheelFrame traced{0, 0, 0, 0, state};
+    deltas(in, in.classic, &traced.inH, &traced.inV);
+    deltas(out, in.classic, &traced.outH, &traced.outV);
+    fTrace->push_back(traced);
 }

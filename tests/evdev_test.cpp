@@ -1,93 +1,58 @@
 // The filter on an evdev stream: streams of events built here, run through
-// the frame rewriter and through the spindrel evdev command.
+// the frame rewriter, and through the spindrel evdev and modifiers commands.
+#include "support/Events.h"
+#include "support/FloatBits.h"
 #include "support/RunCommand.h"
-#include <TempDir.h>
 
-#include <EvdevFrames.h>
+#include <EventPump.h>
 #include <InterfaceDefs.h>
+#include <LinuxDefaults.h>
+#include <SettingsReading.h>
 #include <Spindrel.h>
+#include <TempDir.h>
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <ostream>
-#include <vector>
 
 namespace {
 
-// An event as the tests state it; the time is not compared.
-struct Ev
+// The stream through a rewriter, handed over block events at a time, as
+// reads bring them: the output must not depend on where reads cut it.
+Stream RewriteInBlocks(const Spindrel& filter, const Stream& in, size_t block,
+                       std::vector<WheelFrame>* trace = nullptr)
 {
-    uint16_t type;
-    uint16_t code;
-    int32_t value;
-    bool operator==(const Ev& other) const
-    {
-        return type == other.type && code == other.code && value == other.value;
+    EvdevFrames frames(filter, trace);
+    std::vector<input_event> buffer;
+    Stream out;
+    long serial = 1;
+    for (size_t from = 0; from < in.size(); from += block) {
+        for (size_t i = from; i < std::min(in.size(), from + block); i++)
+            buffer.push_back(Raw(in[i], serial++));
+        const EventBlock done = frames.Process(buffer.data(), buffer.size());
+        for (size_t i = 0; i < done.ready; i++)
+            out.push_back(Cooked(buffer[i]));
+        buffer.erase(buffer.begin(), buffer.begin() + static_cast<long>(done.ready));
+        EXPECT_EQ(buffer.size() >= done.pending, true);
+        buffer.resize(done.pending);
     }
-};
-
-std::ostream& operator<<(std::ostream& out, const Ev& e)
-{
-    return out << '{' << e.type << ", " << e.code << ", " << e.value << '}';
+    for (const input_event& event : buffer)
+        out.push_back(Cooked(event));
+    return out;
 }
 
-using Stream = std::vector<Ev>;
-
-const Ev kSyn{EV_SYN, SYN_REPORT, 0};
-
-Ev Wheel(int32_t value)
+// The stream whole, after checking that one event a read gives the same.
+Stream Rewrite(const Spindrel& filter, const Stream& in)
 {
-    return {EV_REL, REL_WHEEL, value};
-}
-Ev HWheel(int32_t value)
-{
-    return {EV_REL, REL_HWHEEL, value};
-}
-Ev WheelHiRes(int32_t value)
-{
-    return {EV_REL, REL_WHEEL_HI_RES, value};
-}
-Ev HWheelHiRes(int32_t value)
-{
-    return {EV_REL, REL_HWHEEL_HI_RES, value};
-}
-Ev Key(uint16_t code, int32_t value)
-{
-    return {EV_KEY, code, value};
-}
-Ev Led(uint16_t code, int32_t value)
-{
-    return {EV_LED, code, value};
+    const Stream whole = RewriteInBlocks(filter, in, std::max<size_t>(in.size(), 1));
+    EXPECT_EQ(RewriteInBlocks(filter, in, 1), whole) << "one event a read";
+    EXPECT_EQ(RewriteInBlocks(filter, in, 3), whole) << "three events a read";
+    return whole;
 }
 
-input_event Raw(const Ev& e, long second)
-{
-    input_event event{};
-    event.input_event_sec = second;
-    event.input_event_usec = 1000 * second % 1000000;
-    event.type = e.type;
-    event.code = e.code;
-    event.value = e.value;
-    return event;
-}
-
-Stream Rewrite(Spindrel& filter, const Stream& in)
-{
-    EvdevFrames frames(filter);
-    std::vector<input_event> out;
-    long second = 1;
-    for (const Ev& e : in)
-        frames.Process(Raw(e, second++), out);
-    frames.Finish(out);
-    Stream events;
-    for (const input_event& event : out)
-        events.push_back({event.type, event.code, event.value});
-    return events;
-}
-
+// A filter with the add-on's initial settings, second wheel at -2 and +2.
 class EvdevTest : public ::testing::Test
 {
   protected:
@@ -185,86 +150,213 @@ TEST_F(EvdevTest, InversionAndTheSecondWheelsPattern)
     filter.x2_up = 1;
     filter.x2_down = -1;
     filter.invert_vertical = true;
-    // (1, -2) and (-1, -2) are the second wheel turned up: REL_HWHEEL -1.
+    // (1, -2) and (-1, -2) are the second wheel turned up: one REL_HWHEEL -1
+    // where the first of the frame's classic events stood.
     EXPECT_EQ(Rewrite(filter, {HWheel(1), Wheel(2), kSyn, HWheel(-1), Wheel(2), kSyn}),
               (Stream{HWheel(-1), kSyn, HWheel(-1), kSyn}));
     // (0, 2) is the first wheel now, and inverted.
     EXPECT_EQ(Rewrite(filter, {Wheel(-2), kSyn}), (Stream{Wheel(2), kSyn}));
 }
 
-TEST_F(EvdevTest, HighResolutionEventsAgreeWithTheClassicOnes)
+// Fractions of a notch as mice of several kinds send them, each frame with
+// its REL_WHEEL where the notch completes.
+const Stream kSmoothScrolls[] = {
+    // Eight steps of 15, the notch in the fifth frame (hid-logitech-hidpp).
+    {WheelHiRes(15), kSyn, WheelHiRes(15), kSyn, WheelHiRes(15), kSyn, WheelHiRes(15), kSyn,
+     WheelHiRes(15), Wheel(1), kSyn, WheelHiRes(15), kSyn, WheelHiRes(15), kSyn, WheelHiRes(15),
+     kSyn},
+    // Steps of 24, 40 and 16 downwards.
+    {WheelHiRes(-24), kSyn, WheelHiRes(-24), kSyn, WheelHiRes(-24), Wheel(-1), kSyn},
+    {WheelHiRes(-40), kSyn, WheelHiRes(-40), kSyn, WheelHiRes(-40), Wheel(-1), kSyn},
+    {WheelHiRes(16), kSyn, HWheelHiRes(-16), kSyn},
+    // A movement that never completes a notch.
+    {WheelHiRes(60), kSyn},
+    // A tilt wheel: whole notches in both resolutions.
+    {HWheel(1), HWheelHiRes(120), kSyn},
+};
+
+// The linear rule, stated for the test: a code's output is its input on
+// the same or the other axis, negated or multiplied.
+struct LinearCase
 {
-    const struct
-    {
-        const char* what;
-        bool swapped;
-        Stream in;
-        Stream out;
-    } cases[] = {
-        {"untouched frames pass as they came, partial notches included",
-         false,
-         {WheelHiRes(60), kSyn, WheelHiRes(60), Wheel(1), kSyn},
-         {WheelHiRes(60), kSyn, WheelHiRes(60), Wheel(1), kSyn}},
-        {"a rewritten notch carries the whole movement, partial notches are dropped",
-         true,
-         {WheelHiRes(60), kSyn, WheelHiRes(60), Wheel(1), kSyn},
-         {kSyn, HWheel(-1), HWheelHiRes(-120), kSyn}},
-        {"the second wheel's notches follow its classic step",
-         false,
-         {WheelHiRes(-240), Wheel(-2), kSyn},
-         {HWheel(1), HWheelHiRes(120), kSyn}},
-        {"horizontal high resolution too",
-         true,
-         {HWheelHiRes(30), kSyn, HWheel(1), HWheelHiRes(90), kSyn},
-         {kSyn, Wheel(-1), WheelHiRes(-120), kSyn}},
-        {"no high-resolution events appear where the device sent none",
-         true,
-         {Wheel(1), kSyn},
-         {HWheel(-1), kSyn}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        filter.toggle_wheels = c.swapped;
-        EXPECT_EQ(Rewrite(filter, c.in), c.out);
+    const char* what;
+    void (*configure)(Spindrel&);
+    uint32 modifiers;
+    Ev (*image)(const Ev&); // one wheel event's image
+};
+
+Ev Swapped(const Ev& e)
+{
+    // (h, v) to (v, h): REL_WHEEL w is dy -w, becoming h = -w; REL_HWHEEL
+    // x becomes v = x, REL_WHEEL -x.
+    const bool highResolution = e.code == REL_WHEEL_HI_RES || e.code == REL_HWHEEL_HI_RES;
+    const bool vertical = e.code == REL_WHEEL || e.code == REL_WHEEL_HI_RES;
+    if (vertical)
+        return {EV_REL, uint16_t(highResolution ? REL_HWHEEL_HI_RES : REL_HWHEEL), -e.value};
+    return {EV_REL, uint16_t(highResolution ? REL_WHEEL_HI_RES : REL_WHEEL), -e.value};
+}
+
+const LinearCase kLinearCases[] = {
+    {"inverted vertically", [](Spindrel& f) { f.invert_vertical = true; }, 0,
+     [](const Ev& e) {
+         const bool vertical = e.code == REL_WHEEL || e.code == REL_WHEEL_HI_RES;
+         return Ev{EV_REL, e.code, vertical ? -e.value : e.value};
+     }},
+    {"swapped", [](Spindrel& f) { f.toggle_wheels = true; }, 0, Swapped},
+    {"accelerated three times",
+     [](Spindrel& f) { f.accel_key = B_SHIFT_KEY, f.speedup_factor = 3; }, B_SHIFT_KEY,
+     [](const Ev& e) {
+         return Ev{EV_REL, e.code, 3 * e.value};
+     }},
+    {"swapped, then inverted vertically", // the outgoing axis is inverted
+     [](Spindrel& f) { f.toggle_wheels = true, f.invert_vertical = true; }, 0,
+     [](const Ev& e) {
+         const Ev swapped = Swapped(e);
+         const bool vertical = swapped.code == REL_WHEEL || swapped.code == REL_WHEEL_HI_RES;
+         return Ev{EV_REL, swapped.code, vertical ? -swapped.value : swapped.value};
+     }},
+    {"swapped and inverted both ways",
+     [](Spindrel& f) { f.toggle_wheels = true, f.invert_horizontal = f.invert_vertical = true; }, 0,
+     [](const Ev& e) {
+         const Ev swapped = Swapped(e);
+         return Ev{EV_REL, swapped.code, -swapped.value};
+     }},
+};
+
+TEST_F(EvdevTest, EveryWheelCodeTakesTheSameLinearImageFractionsIncluded)
+{
+    for (const LinearCase& c : kLinearCases) {
+        Spindrel configured("/nonexistent/spindrel.settings");
+        c.configure(configured);
+        for (const Stream& scroll : kSmoothScrolls) {
+            SCOPED_TRACE(::testing::Message() << c.what << ", " << scroll.size() << " events");
+            Stream in;
+            Stream expected;
+            if (c.modifiers == B_SHIFT_KEY) {
+                in.push_back(Key(KEY_LEFTSHIFT, 1));
+                expected.push_back(Key(KEY_LEFTSHIFT, 1));
+            }
+            for (const Ev& e : scroll) {
+                in.push_back(e);
+                expected.push_back(e.type == EV_REL ? c.image(e) : e);
+            }
+            EXPECT_EQ(Rewrite(configured, in), expected);
+        }
     }
 }
 
-TEST_F(EvdevTest, OtherEventsKeepTheirPlaceAndTheRewriteEndsTheFrame)
+TEST_F(EvdevTest, TheSecondWheelFiresOnWholeNotchesInBothResolutions)
 {
+    // A jog dial's notch: REL_WHEEL -2 with REL_WHEEL_HI_RES -240 is the
+    // second wheel turned down: one step, 120 in high resolution.
+    EXPECT_EQ(Rewrite(filter, {WheelHiRes(-240), Wheel(-2), kSyn}),
+              (Stream{HWheelHiRes(120), HWheel(1), kSyn}));
+    // Fractions before the notch are the first wheel's, as they must be.
+    EXPECT_EQ(Rewrite(filter, {WheelHiRes(-120), kSyn, WheelHiRes(-120), Wheel(-2), kSyn}),
+              (Stream{WheelHiRes(-120), kSyn, HWheelHiRes(120), HWheel(1), kSyn}));
+    // Swapped and accelerated, the step goes to the vertical axis.
+    filter.toggle_wheels = true;
+    filter.accel_key = B_SHIFT_KEY;
+    EXPECT_EQ(Rewrite(filter, {Key(KEY_LEFTSHIFT, 1), WheelHiRes(240), Wheel(2), kSyn}),
+              (Stream{Key(KEY_LEFTSHIFT, 1), WheelHiRes(240), Wheel(2), kSyn}));
+}
+
+TEST_F(EvdevTest, OtherEventsKeepTheirPlace)
+{
+    filter.invert_vertical = true;
     const Ev move{EV_REL, REL_X, 5};
     const Ev button{EV_KEY, BTN_LEFT, 1};
     const Ev scan{EV_MSC, MSC_SCAN, 90001};
-    EXPECT_EQ(Rewrite(filter, {move, Wheel(-2), scan, button, kSyn}),
-              (Stream{move, scan, button, HWheel(1), kSyn}));
+    EXPECT_EQ(Rewrite(filter, {move, Wheel(1), scan, WheelHiRes(120), button, kSyn}),
+              (Stream{move, Wheel(-1), scan, WheelHiRes(-120), button, kSyn}));
 }
 
-TEST_F(EvdevTest, LargeDeltasAreClampedAndZerosWriteNothing)
+TEST_F(EvdevTest, LargeDeltasAreExactAndClampedTo32Bits)
 {
     filter.accel_key = B_SHIFT_KEY;
     filter.speedup_factor = 0xFFFFFFFFu;
-    EXPECT_EQ(Rewrite(filter, {Key(KEY_LEFTSHIFT, 1), kSyn, Wheel(-100), HWheel(INT32_MIN), kSyn}),
-              (Stream{Key(KEY_LEFTSHIFT, 1), kSyn, HWheel(INT32_MIN), Wheel(INT32_MIN), kSyn}));
-    filter.toggle_wheels = true;
-    EXPECT_EQ(Rewrite(filter, {Key(KEY_LEFTSHIFT, 0), kSyn, HWheel(0), Wheel(1), kSyn}),
-              (Stream{Key(KEY_LEFTSHIFT, 0), kSyn, HWheel(-1), kSyn}));
+    EXPECT_EQ(Rewrite(filter, {Key(KEY_LEFTSHIFT, 1), kSyn, WheelHiRes(-100), HWheel(INT32_MIN),
+                               HWheelHiRes(1), kSyn}),
+              (Stream{Key(KEY_LEFTSHIFT, 1), kSyn, WheelHiRes(INT32_MIN), HWheel(INT32_MIN),
+                      HWheelHiRes(INT32_MAX), kSyn}));
+    // 16777217 has no float, but the product is exact in integers.
+    filter.speedup_factor = 16777217;
+    EXPECT_EQ(Rewrite(filter, {Key(KEY_LEFTSHIFT, 1), kSyn, WheelHiRes(1), kSyn}),
+              (Stream{Key(KEY_LEFTSHIFT, 1), kSyn, WheelHiRes(16777217), kSyn}));
 }
 
-TEST_F(EvdevTest, AnUnfinishedFrameGoesOutAsItCame)
+TEST_F(EvdevTest, UnfinishedFramesGoOutAsTheyCame)
 {
-    EXPECT_EQ(Rewrite(filter, {Wheel(-2), kSyn, Wheel(-2)}), (Stream{HWheel(1), kSyn, Wheel(-2)}));
+    filter.invert_vertical = true;
+    EXPECT_EQ(Rewrite(filter, {Wheel(1), kSyn, Wheel(1)}), (Stream{Wheel(-1), kSyn, Wheel(1)}));
+    // A run without a SYN_REPORT is no frame once it is too long to be one.
+    Stream run(kMaxFrameEvents, Wheel(1));
+    Stream expected = run;
+    run.insert(run.end(), {Wheel(1), kSyn});
+    expected.insert(expected.end(), {Wheel(-1), kSyn});
+    EXPECT_EQ(Rewrite(filter, run), expected);
 }
 
-// The command, on a stream of raw records in a file.
+TEST_F(EvdevTest, TheTraceGivesEachWheelFramesMessage)
+{
+    filter.invert_vertical = true;
+    std::vector<WheelFrame> trace;
+    RewriteInBlocks(
+        filter,
+        {Led(LED_SCROLLL, 1), kSyn, Wheel(-2), kSyn, WheelHiRes(30), kSyn, Key(KEY_A, 1), kSyn},
+        100, &trace);
+    ASSERT_EQ(trace.size(), 2u);
+    EXPECT_EQ((Deltas{trace[0].inH, trace[0].inV}), (Deltas{0, 2}));
+    EXPECT_EQ((Deltas{trace[0].outH, trace[0].outV}), (Deltas{0, -1}));
+    EXPECT_EQ(trace[0].modifiers, uint32{B_SCROLL_LOCK});
+    // A fraction of a notch, swapped then inverted: the platform's (0, -0.25)
+    // becomes (-0.25, 0).
+    EXPECT_EQ((Deltas{trace[1].inH, trace[1].inV}), (Deltas{0, -0.25f}));
+    EXPECT_EQ((Deltas{trace[1].outH, trace[1].outV}), (Deltas{-0.25f, 0}));
+}
+
+TEST(LinuxDefaults, AnOrdinaryMousePassesUntouchedPlusOrMinusTwoIncluded)
+{
+    struct
+    {
+        const char* settings;
+        bool detects;
+    } const cases[] = {
+        {"# nothing set", false},
+        {"toggle_wheels no\nspeedup_factor 3", false},
+        {"y2_up -2", true},
+        {"x2_down\n", true},
+    };
+    const Stream ordinary = {Wheel(2), kSyn, WheelHiRes(240), Wheel(-2), kSyn, HWheel(2), kSyn};
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        const std::string path = dir.Write("spindrel.settings", c.settings);
+        loaded_settings* handle = load_driver_settings_from_path(path.c_str());
+        SettingsReadings readings;
+        Spindrel filter(handle, &readings);
+        EXPECT_EQ(ApplyLinuxDefaults(filter, readings), !c.detects);
+        unload_driver_settings(handle);
+        const Stream out = Rewrite(filter, ordinary);
+        EXPECT_EQ(out == ordinary, !c.detects) << ::testing::PrintToString(out);
+    }
+}
+
+// The commands, on streams of raw records.
 class EvdevCommand : public ::testing::Test
 {
   protected:
-    CommandResult RunEvdev(const std::string& bytes)
+    // Runs "spindrel WORDS < in"; standard error goes to StandardError().
+    CommandResult Run(const std::string& words, const std::string& bytes)
     {
         const std::string in = dir.Write("in.events", bytes);
-        const std::string settings = dir.Write("spindrel.settings", "# the defaults\n");
-        return RunCommand(ShellQuoted(SPINDREL_COMMAND) + " evdev --settings " +
-                          ShellQuoted(settings) + " < " + ShellQuoted(in) + " 2>" +
-                          ShellQuoted(dir.Path("stderr")));
+        return RunCommand(ShellQuoted(SPINDREL_COMMAND) + " " + words + " < " + ShellQuoted(in) +
+                          " 2>" + ShellQuoted(dir.Path("stderr")));
+    }
+    CommandResult RunEvdev(const std::string& bytes, const std::string& settings = "# defaults\n")
+    {
+        return Run("evdev --settings " + ShellQuoted(dir.Write("spindrel.settings", settings)),
+                   bytes);
     }
     std::string StandardError() const
     {
@@ -274,17 +366,6 @@ class EvdevCommand : public ::testing::Test
 
     TempDir dir;
 };
-
-std::string Bytes(const Stream& stream)
-{
-    std::string bytes;
-    long second = 1000;
-    for (const Ev& e : stream) {
-        const input_event event = Raw(e, second++);
-        bytes.append(reinterpret_cast<const char*>(&event), sizeof event);
-    }
-    return bytes;
-}
 
 TEST_F(EvdevCommand, PassesOtherEventsByteForByte)
 {
@@ -302,19 +383,41 @@ TEST_F(EvdevCommand, PassesOtherEventsByteForByte)
     EXPECT_EQ(StandardError(), "");
 }
 
-TEST_F(EvdevCommand, RewritesWheelFrames)
+TEST_F(EvdevCommand, RewritesWheelFramesAndTracesThem)
 {
-    const CommandResult result = RunEvdev(Bytes({Wheel(-2), kSyn}));
+    const Stream in = {Led(LED_NUML, 1), kSyn, Wheel(-2), kSyn, WheelHiRes(-60), kSyn};
+    const CommandResult result =
+        Run("evdev --trace --settings " +
+                ShellQuoted(dir.Write("spindrel.settings", "invert_vertical\ny2_up -2\ny2_down 2")),
+            Bytes(in));
     EXPECT_EQ(result.status, 0);
-    ASSERT_EQ(result.out.size(), 2 * sizeof(input_event));
-    input_event first;
-    std::memcpy(&first, result.out.data(), sizeof first);
-    EXPECT_EQ((Ev{first.type, first.code, first.value}), HWheel(1));
+    EXPECT_EQ(FromBytes(result.out),
+              (Stream{Led(LED_NUML, 1), kSyn, HWheel(1), kSyn, WheelHiRes(60), kSyn}));
+    EXPECT_EQ(StandardError(), "0 2 -> 1 0 B_NUM_LOCK\n0 0.5 -> 0 -0.5 B_NUM_LOCK\n");
+}
+
+TEST_F(EvdevCommand, WithTheDefaultsPlusOrMinusTwoIsTheFirstWheel)
+{
+    const Stream in = {Wheel(-2), kSyn, Wheel(2), kSyn};
+    const CommandResult result = RunEvdev(Bytes(in));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(FromBytes(result.out), in);
+}
+
+TEST_F(EvdevCommand, AnUnusableSettingsFileIsReportedAndTheFilterRunsOn)
+{
+    const Stream in = {Wheel(1), kSyn};
+    const CommandResult result = RunEvdev(Bytes(in), "invert_vertical yes\n}\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(FromBytes(result.out), in); // the built-in settings: nothing inverted
+    EXPECT_NE(StandardError().find("spindrel.settings:2:1: error: \"}\" closes no block"),
+              std::string::npos)
+        << StandardError();
 }
 
 TEST_F(EvdevCommand, APartialRecordAtTheEndFailsAfterTheWholeEvents)
 {
-    const std::string whole = Bytes({{EV_REL, REL_X, 1}, kSyn});
+    const std::string whole = Bytes({{EV_REL, REL_X, 1}, kSyn, Wheel(1)});
     const CommandResult result = RunEvdev(whole + std::string(10, '\x7f'));
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(result.out == whole);
@@ -328,6 +431,28 @@ TEST_F(EvdevCommand, EmptyInputEndsCleanly)
     const CommandResult result = RunEvdev("");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "");
+}
+
+TEST_F(EvdevCommand, ModifiersPassesOnlyModifierKeysAndLockLeds)
+{
+    const Stream in = {{EV_MSC, MSC_SCAN, 458977},
+                       Key(KEY_LEFTSHIFT, 1),
+                       kSyn,
+                       Key(KEY_A, 1),
+                       kSyn,
+                       Key(KEY_A, 0),
+                       Led(LED_CAPSL, 1),
+                       Led(LED_KANA, 1),
+                       kSyn,
+                       Key(KEY_RIGHTMETA, 2),
+                       kSyn,
+                       Key(KEY_LEFTSHIFT, 0),
+                       kSyn};
+    const CommandResult result = Run("modifiers", Bytes(in));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(FromBytes(result.out), (Stream{Key(KEY_LEFTSHIFT, 1), Led(LED_CAPSL, 1),
+                                             Key(KEY_RIGHTMETA, 2), Key(KEY_LEFTSHIFT, 0)}));
+    EXPECT_EQ(StandardError(), "");
 }
 
 } // namespace

@@ -1,0 +1,1 @@
+check a.settings b.settings

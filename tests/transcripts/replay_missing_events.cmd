@@ -1,0 +1,1 @@
+replay /nonexistent/wheel.events

@@ -1,0 +1,1 @@
+replay --settings=settings/accelerate.settings accelerate.events

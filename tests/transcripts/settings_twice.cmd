@@ -1,0 +1,1 @@
+replay --settings a.settings --settings b.settings
