@@ -1,6 +1,9 @@
 // Events per second through `spindrel evdev` from a pipe, against `cat` on
-// the same stream: the floor any filter in the pipeline pays.
+// the same stream, the floor any filter in the pipeline pays: a
+// high-resolution mouse scrolling, and a mouse moving.
 #include "BenchReport.h"
+
+#include <TempDir.h>
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,40 +22,72 @@ extern char** environ;
 
 namespace {
 
-const size_t kEvents = 1 << 20;
+// About 50 MB of records.
+const size_t kEvents = 2200000;
 
-// Pointer motion, buttons, modifier keys, and wheel frames of both wheels.
-std::vector<input_event> MouseStream()
+void Add(std::vector<input_event>& stream, uint16_t type, uint16_t code, int32_t value)
+{
+    input_event event{};
+    event.type = type;
+    event.code = code;
+    event.value = value;
+    stream.push_back(event);
+}
+
+// A high-resolution mouse scrolling: eight steps of 15 a notch, the notch's
+// REL_WHEEL in the fifth frame, now up, now down.
+std::vector<input_event> ScrollingStream()
 {
     std::vector<input_event> stream;
-    auto add = [&stream](uint16_t type, uint16_t code, int32_t value) {
-        input_event event{};
-        event.type = type;
-        event.code = code;
-        event.value = value;
-        stream.push_back(event);
-    };
     for (int frame = 0; stream.size() < kEvents; frame++) {
-        switch (frame % 8) {
-        case 0:
-            add(EV_REL, REL_WHEEL, -2); // the second wheel: rewritten
-            break;
-        case 1:
-            add(EV_REL, REL_WHEEL, 1); // the first wheel: passes
-            add(EV_REL, REL_WHEEL_HI_RES, 120);
-            break;
-        case 2:
-            add(EV_KEY, KEY_LEFTSHIFT, frame % 16 == 2);
-            break;
-        default:
-            add(EV_REL, REL_X, frame % 7 - 3);
-            add(EV_REL, REL_Y, frame % 5 - 2);
-            break;
-        }
-        add(EV_SYN, SYN_REPORT, 0);
+        const int32_t direction = frame / 400 % 2 == 0 ? 1 : -1;
+        Add(stream, EV_REL, REL_WHEEL_HI_RES, 15 * direction);
+        if (frame % 8 == 4)
+            Add(stream, EV_REL, REL_WHEEL, direction);
+        Add(stream, EV_SYN, SYN_REPORT, 0);
     }
     stream.resize(kEvents);
     return stream;
+}
+
+// A mouse moving, with a button now and then and a wheel frame in sixteen.
+std::vector<input_event> MovingStream()
+{
+    std::vector<input_event> stream;
+    for (int frame = 0; stream.size() < kEvents; frame++) {
+        if (frame % 16 == 0) {
+            Add(stream, EV_REL, REL_WHEEL, 1);
+        } else if (frame % 64 == 1) {
+            Add(stream, EV_MSC, MSC_SCAN, 589825);
+            Add(stream, EV_KEY, BTN_LEFT, frame % 128 == 1);
+        } else {
+            Add(stream, EV_REL, REL_X, frame % 7 - 3);
+            Add(stream, EV_REL, REL_Y, frame % 5 - 2);
+        }
+        Add(stream, EV_SYN, SYN_REPORT, 0);
+    }
+    stream.resize(kEvents);
+    return stream;
+}
+
+const std::vector<input_event>& Stream(int which)
+{
+    static const std::vector<input_event> scrolling = ScrollingStream();
+    static const std::vector<input_event> moving = MovingStream();
+    return which == 0 ? scrolling : moving;
+}
+
+const char* StreamName(int which)
+{
+    return which == 0 ? "scrolling" : "moving";
+}
+
+// Inversion on, so that every wheel frame is rewritten.
+const std::string& SettingsPath()
+{
+    static TempDir dir;
+    static const std::string path = dir.Write("spindrel.settings", "invert_vertical yes\n");
+    return path;
 }
 
 // Runs the command with the stream written into its standard input through
@@ -92,7 +128,8 @@ bool RunWithStream(const std::vector<const char*>& command, const std::vector<in
 
 void RunPipeline(benchmark::State& state, const std::vector<const char*>& command)
 {
-    static const std::vector<input_event> stream = MouseStream();
+    const std::vector<input_event>& stream = Stream(static_cast<int>(state.range(0)));
+    state.SetLabel(StreamName(static_cast<int>(state.range(0))));
     for (auto _ : state) {
         if (!RunWithStream(command, stream)) {
             state.SkipWithError("the command failed");
@@ -110,25 +147,32 @@ void BM_EvdevCatFloor(benchmark::State& state)
 
 void BM_Evdev(benchmark::State& state)
 {
-    RunPipeline(state, {SPINDREL_COMMAND, "evdev", "--settings", "/nonexistent/spindrel.settings"});
+    RunPipeline(state, {SPINDREL_COMMAND, "evdev", "--settings", SettingsPath().c_str()});
 }
 
-BENCHMARK(BM_EvdevCatFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Evdev)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EvdevCatFloor)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Evdev)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void ReportEvdevRatio(const BenchResults& results)
+void ReportEvdevRatios(const BenchResults& results)
 {
-    if (!results.Has("BM_Evdev/real_time"))
+    if (!results.Has("BM_Evdev/0/real_time"))
         return;
-    const double evdev = results.Median("BM_Evdev/real_time");
-    const double cat = results.Median("BM_EvdevCatFloor/real_time");
-    PrintHeading("spindrel evdev: " + std::to_string(kEvents) + " events from a pipe");
-    char rate[64];
-    std::snprintf(rate, sizeof rate, "%.1f M events/s", kEvents / evdev * 1e3);
-    PrintRow({"spindrel evdev", Nanoseconds(evdev), rate, "cat " + Nanoseconds(cat),
-              Ratio("x cat", evdev / cat), Verdict(evdev / cat <= 2.0, "<= 2x cat")});
+    PrintHeading("spindrel evdev: " + std::to_string(kEvents) +
+                 " events from a pipe, inverted, against cat in the same pipe");
+    const double goals[] = {2.0, 1.3};
+    for (int which = 0; which < 2; which++) {
+        const std::string arg = "/" + std::to_string(which) + "/real_time";
+        const double evdev = results.Median("BM_Evdev" + arg);
+        const double cat = results.Median("BM_EvdevCatFloor" + arg);
+        char rate[64];
+        std::snprintf(rate, sizeof rate, "%.1f M events/s", kEvents / evdev * 1e3);
+        char goal[32];
+        std::snprintf(goal, sizeof goal, "<= %.1fx cat", goals[which]);
+        PrintRow({StreamName(which), Nanoseconds(evdev), rate, "cat " + Nanoseconds(cat),
+                  Ratio("x cat", evdev / cat), Verdict(evdev / cat <= goals[which], goal)});
+    }
 }
 
-RegisterReport sEvdevReport(ReportEvdevRatio);
+RegisterReport sEvdevReport(ReportEvdevRatios);
 
 } // namespace

@@ -1,0 +1,259 @@
+// libFuzzer target: arbitrary settings and event streams through the Linux
+// host's frame rewriter, read in blocks of arbitrary size. Every event that
+// is not a wheel event must come out unchanged and in order, frames whole,
+// and each wheel event as the rule says, which this file states again on its
+// own. Any crash, sanitizer report or broken invariant is a finding.
+#include "MemoryFile.h"
+
+#include <EvdevFrames.h>
+#include <ModifierNames.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// The fuzzer's bytes: settings, a read size, then events of eight bytes.
+const size_t kSettingsBytes = 17;
+const size_t kEventBytes = 8;
+
+uint32 Word(const uint8_t* bytes)
+{
+    uint32 word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// A modifier mask of one bit, or none.
+uint32 Mask(uint8_t byte)
+{
+    const size_t index = byte % (std::size(kModifierNames) + 1);
+    return index < std::size(kModifierNames) ? kModifierNames[index].bit : 0;
+}
+
+void Configure(Spindrel& filter, const uint8_t* bytes)
+{
+    filter.toggle_wheels = (bytes[0] & 1) != 0;
+    filter.invert_horizontal = (bytes[0] & 2) != 0;
+    filter.invert_vertical = (bytes[0] & 4) != 0;
+    filter.speedup_factor = Word(bytes + 1);
+    filter.accel_key = Mask(bytes[5]);
+    filter.wheel_toggle_key = Mask(bytes[6]);
+    filter.bypass_key = Mask(bytes[7]);
+    float* patterns[] = {&filter.x2_up, &filter.y2_up, &filter.x2_down, &filter.y2_down};
+    for (size_t i = 0; i < 4; i++) {
+        const int8_t value = static_cast<int8_t>(bytes[8 + i]);
+        // Now and then no pattern at all, as on Linux by default.
+        *patterns[i] = (bytes[0] & 8) != 0 ? std::numeric_limits<float>::quiet_NaN()
+                                           : static_cast<float>(value % 4);
+    }
+}
+
+// Mostly events that matter to the rewriter, sometimes any at all.
+input_event Event(const uint8_t* bytes, long serial)
+{
+    static const uint16_t kKeys[] = {KEY_LEFTSHIFT, KEY_RIGHTSHIFT, KEY_LEFTCTRL, KEY_RIGHTCTRL,
+                                     KEY_LEFTALT,   KEY_RIGHTALT,   KEY_LEFTMETA, KEY_RIGHTMETA,
+                                     KEY_COMPOSE,   KEY_A,          BTN_LEFT};
+    static const uint16_t kRelative[] = {
+        REL_X, REL_Y, REL_WHEEL, REL_HWHEEL, REL_WHEEL_HI_RES, REL_HWHEEL_HI_RES};
+    static const uint16_t kLeds[] = {LED_CAPSL, LED_NUML, LED_SCROLLL, LED_KANA};
+    input_event event{};
+    event.input_event_sec = serial;
+    const uint8_t code = bytes[1];
+    event.value = static_cast<int32_t>(Word(bytes + 2));
+    switch (bytes[0] % 6) {
+    case 0:
+        event.type = EV_SYN;
+        event.code = code % 4 == 3 ? SYN_DROPPED : SYN_REPORT;
+        break;
+    case 1:
+        event.type = EV_KEY;
+        event.code = kKeys[code % std::size(kKeys)];
+        break;
+    case 2:
+        event.type = EV_REL;
+        event.code = kRelative[code % std::size(kRelative)];
+        break;
+    case 3:
+        event.type = EV_LED;
+        event.code = kLeds[code % std::size(kLeds)];
+        break;
+    case 4:
+        event.type = EV_MSC;
+        event.code = MSC_SCAN;
+        break;
+    default:
+        event.type = code;
+        event.code = static_cast<uint16_t>(bytes[6] | bytes[7] << 8);
+        break;
+    }
+    return event;
+}
+
+std::vector<input_event> RewriteInBlocks(const Spindrel& filter, const std::vector<input_event>& in,
+                                         size_t block)
+{
+    EvdevFrames frames(filter);
+    std::vector<input_event> buffer;
+    std::vector<input_event> out;
+    for (size_t from = 0; from < in.size(); from += block) {
+        buffer.insert(buffer.end(), in.begin() + from,
+                      in.begin() + std::min(in.size(), from + block));
+        const EventBlock done = frames.Process(buffer.data(), buffer.size());
+        Check(done.ready + done.pending <= buffer.size(), "the block fits the buffer");
+        out.insert(out.end(), buffer.begin(), buffer.begin() + done.ready);
+        buffer.erase(buffer.begin(), buffer.begin() + done.ready);
+        buffer.resize(done.pending);
+        Check(buffer.size() < kMaxFrameEvents, "an unfinished frame is bounded");
+    }
+    out.insert(out.end(), buffer.begin(), buffer.end());
+    return out;
+}
+
+bool Same(const input_event& a, const input_event& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool IsFrameEnd(const input_event& event)
+{
+    return event.type == EV_SYN && event.code == SYN_REPORT;
+}
+
+int64 Clamp(int64 value)
+{
+    return std::max<int64>(INT32_MIN, std::min<int64>(INT32_MAX, value));
+}
+
+// The rule, stated again: one first-wheel event's code and value.
+input_event Expected(const input_event& in, const WheelRule& rule)
+{
+    const bool vertical = in.code == REL_WHEEL || in.code == REL_WHEEL_HI_RES;
+    const bool fine = in.code == REL_WHEEL_HI_RES || in.code == REL_HWHEEL_HI_RES;
+    // The platform's delta: dy is -REL_WHEEL.
+    const int64 k = rule.accelerate ? rule.factor : 1;
+    const int64 delta = (vertical ? -int64{in.value} : in.value) * k;
+    const bool toVertical = rule.swap ? !vertical : vertical;
+    const bool invert = toVertical ? rule.invertVertical : rule.invertHorizontal;
+    const int64 out = (invert ? -delta : delta) * (toVertical ? -1 : 1);
+    input_event expected = in;
+    expected.code = toVertical ? (fine ? REL_WHEEL_HI_RES : REL_WHEEL)
+                               : (fine ? REL_HWHEEL_HI_RES : REL_HWHEEL);
+    expected.value = static_cast<int32_t>(Clamp(out));
+    return expected;
+}
+
+// Checks one frame: in and out are its events, the SYN_REPORT last if it
+// has one.
+void CheckFrame(const Spindrel& filter, const std::vector<input_event>& in,
+                const std::vector<input_event>& out, uint32 state, bool whole)
+{
+    std::vector<input_event> others;
+    int64 h = 0;
+    int64 w = 0;
+    bool classic = false;
+    for (const input_event& event : in) {
+        if (!IsWheelEvent(event)) {
+            others.push_back(event);
+        } else if (event.code == REL_WHEEL || event.code == REL_HWHEEL) {
+            classic = true;
+            (event.code == REL_WHEEL ? w : h) += event.value;
+        }
+    }
+    std::vector<input_event> outOthers;
+    for (const input_event& event : out) {
+        if (!IsWheelEvent(event))
+            outOthers.push_back(event);
+    }
+    Check(outOthers.size() == others.size() &&
+              std::equal(others.begin(), others.end(), outOthers.begin(), Same),
+          "other events pass unchanged and in order");
+
+    const WheelRule rule = filter.RuleFor(state);
+    const bool untouched = !whole || rule.bypass;
+    if (!untouched && classic &&
+        filter.IsSecondWheel(static_cast<float>(h), static_cast<float>(-w))) {
+        // One step on one axis, and 120 times it in high resolution, as the
+        // events' values, clamped to 32 bits.
+        const int64 k = rule.accelerate ? rule.factor : 1;
+        size_t steps = 0;
+        size_t fine = 0;
+        int64 sign = 0;
+        for (const input_event& event : out) {
+            if (IsWheelEvent(event) && (event.code == REL_WHEEL || event.code == REL_HWHEEL)) {
+                steps++;
+                sign = event.value < 0 ? -1 : 1;
+                Check(event.value == Clamp(sign * k), "the step is the factor");
+                Check((event.code == REL_WHEEL) == rule.swap, "the step's axis");
+            }
+        }
+        Check(steps == 1, "the second wheel makes one step");
+        for (const input_event& event : out) {
+            if (IsWheelEvent(event) &&
+                (event.code == REL_WHEEL_HI_RES || event.code == REL_HWHEEL_HI_RES)) {
+                fine++;
+                Check(event.value == Clamp(120 * sign * k), "120 high-resolution units a step");
+                Check((event.code == REL_WHEEL_HI_RES) == rule.swap, "the fine step's axis");
+            }
+        }
+        Check(fine <= 1, "one high-resolution event at most");
+        return;
+    }
+    Check(in.size() == out.size(), "a first-wheel frame keeps its length");
+    for (size_t i = 0; i < in.size(); i++) {
+        const input_event expected =
+            untouched || !IsWheelEvent(in[i]) ? in[i] : Expected(in[i], rule);
+        Check(Same(out[i], expected), "each wheel event is the rule's image of its input");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < kSettingsBytes)
+        return 0;
+    Spindrel filter("/nonexistent/spindrel.settings");
+    Configure(filter, data);
+    const size_t block = 1 + data[kSettingsBytes - 1] % 64;
+    std::vector<input_event> in;
+    for (size_t at = kSettingsBytes; at + kEventBytes <= size; at += kEventBytes)
+        in.push_back(Event(data + at, static_cast<long>(in.size())));
+
+    const std::vector<input_event> out =
+        RewriteInBlocks(filter, in, std::max<size_t>(in.size(), 1));
+    const std::vector<input_event> chunked = RewriteInBlocks(filter, in, block);
+    Check(out.size() == chunked.size() && std::equal(out.begin(), out.end(), chunked.begin(), Same),
+          "where reads cut the stream does not matter");
+
+    // Frame by frame: a SYN_REPORT ends one, and so does the event that makes
+    // a run too long to be one, which goes out as it came.
+    EvdevModifiers modifiers;
+    size_t outAt = 0;
+    std::vector<input_event> frame;
+    for (size_t i = 0; i < in.size(); i++) {
+        modifiers.Observe(in[i]);
+        frame.push_back(in[i]);
+        const bool end = IsFrameEnd(in[i]);
+        if (!end && frame.size() < kMaxFrameEvents && i + 1 < in.size())
+            continue;
+        // The frame's output ends at its SYN_REPORT, or after as many events.
+        size_t outEnd = outAt;
+        if (end) {
+            while (outEnd < out.size() && !IsFrameEnd(out[outEnd]))
+                outEnd++;
+            outEnd++;
+        } else {
+            outEnd += frame.size();
+        }
+        Check(outEnd <= out.size(), "every frame comes out");
+        const std::vector<input_event> frameOut(out.begin() + outAt, out.begin() + outEnd);
+        CheckFrame(filter, frame, frameOut, modifiers.State(), end);
+        outAt = outEnd;
+        frame.clear();
+    }
+    Check(outAt == out.size(), "nothing comes out that did not go in");
+    return 0;
+}
