@@ -12,11 +12,11 @@
 
 namespace {
 
-const OptionSpec kColourOption = {"color", 0, "WHEN",
-                                  "colour diagnostics: auto (on a terminal), always or never"};
+const OptionSpec kColourOption = {
+    "color", 0, "WHEN", "when to colour diagnostics: auto (on a terminal),\nalways or never"};
 const OptionSpec kHelpOption = {"help", 'h', nullptr, "print this help and exit"};
 
-const char kSettingsOptionHelp[] = "read the filter's settings from FILE (\"-\": standard input)";
+const char kSettingsOptionHelp[] = "read the settings from FILE (\"-\": standard input)";
 
 const std::vector<VerbSpec> kVerbs = {
     {"replay",
@@ -61,12 +61,13 @@ const std::vector<VerbSpec> kVerbs = {
      "   failed\n",
      {{"json", 0, nullptr, "print one JSON object of field names and values"},
       {"evdev", 0, nullptr,
-       "the settings as spindrel evdev runs them: second-wheel detection is off\n"
-       "unless the file sets x2_up, x2_down, y2_up or y2_down"}},
+       "the settings as spindrel evdev runs them: second-wheel\n"
+       "detection off unless the file sets x2_up, x2_down, y2_up\n"
+       "or y2_down"}},
      RunExplain},
     {"evdev",
      nullptr,
-     "run the filter on a Linux evdev stream (an interception-tools filter)",
+     "run the filter on a Linux evdev stream, for interception-tools",
      "The filter on Linux, as an interception-tools filter: reads evdev events\n"
      "(struct input_event) on standard input and writes them, wheel events\n"
      "rewritten, on standard output:\n"
@@ -79,7 +80,7 @@ const std::vector<VerbSpec> kVerbs = {
      "0  the input ended\n"
      "1  it ended in a partial event, the settings file was refused, or reading\n"
      "   or writing failed\n",
-     {{"settings", 's', "FILE", "read the filter's settings from FILE"},
+     {{"settings", 's', "FILE", "read the settings from FILE"},
       {"trace", 0, nullptr,
        "write each wheel frame to standard error as\n"
        "IN_DX IN_DY -> OUT_DX OUT_DY [MOD ...]"}},

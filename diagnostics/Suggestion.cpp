@@ -145,6 +145,8 @@ std::string Suggest(const std::string& word, const std::vector<std::string>& can
     std::string best;
     size_t bestScore = 3 + slips;
     for (const std::string& candidate : candidates) {
+        if (candidate == word)
+            continue; // the word is right as it stands
         const size_t score = Closeness(word, candidate, bestScore);
         if (score < bestScore) {
             best = candidate;

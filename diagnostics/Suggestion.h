@@ -6,9 +6,8 @@
 #include <vector>
 
 // The candidate the word most likely meant, or an empty string when none is
-// close: the same name in another case, a name that begins with the word or
-// with which it begins ("speedup" for "speedup_factor"), or one a couple of
-// typing slips away.
+// close or the word is one of them: the same name in another case, a name that begins with the word
+// or with which it begins ("speedup" for "speedup_factor"), or one a couple of typing slips away.
 std::string Suggest(const std::string& word, const std::vector<std::string>& candidates);
 
 // The modifier name a word most likely meant, by meaning first: the names a

@@ -1,10 +1,18 @@
-// `spindrel check` on files the add-on refuses before reading a word.
+// The spindrel command as a user meets it: files the add-on refuses before
+// reading a word, usage errors, help, write errors, colour, options, and
+// which settings file a verb reads.
+#include "support/Events.h"
 #include "support/RunCommand.h"
+
 #include <TempDir.h>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace {
 
@@ -76,6 +84,241 @@ TEST(CheckCommand, HelpAndVersionGoToStandardOutput)
         RunCommand(ShellQuoted(SPINDREL_COMMAND) + " --version 2>/dev/null");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "spindrel " SPINDREL_VERSION "\n");
+}
+
+} // namespace
+
+namespace {
+
+std::string Spindrel()
+{
+    return ShellQuoted(SPINDREL_COMMAND);
+}
+
+TEST(Command, EveryVerbReportsAFailedWriteOfItsOutput)
+{
+    TempDir dir;
+    const std::string settings = ShellQuoted(dir.Write("spindrel.settings", "speedup_factor 4\n"));
+    const std::string events = ShellQuoted(dir.Write("wheel.events", "wheel 0 2\n"));
+    const std::string stream =
+        ShellQuoted(dir.Write("in.events", Bytes({Key(KEY_LEFTSHIFT, 1), Wheel(1), kSyn})));
+    for (const std::string& words :
+         {"check " + settings, "explain " + settings, "explain --json " + settings,
+          "replay " + events, "replay --settings " + settings + " " + events,
+          "evdev --settings " + settings + " <" + stream, "modifiers <" + stream,
+          std::string("--help"), std::string("--version"), std::string("check --help")}) {
+        SCOPED_TRACE(words);
+        const CommandResult result = RunCommand(Spindrel() + " " + words + " 2>&1 >/dev/full");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.out.find(": cannot write the output: No space left on device\n"),
+                  std::string::npos)
+            << result.out;
+    }
+}
+
+// Diagnostics on a real terminal: script(1) runs the command on a pseudo-
+// terminal and copies what it shows.
+TEST(Command, ColoursDiagnosticsOnATerminalOnly)
+{
+    TempDir dir;
+    const std::string settings = ShellQuoted(dir.Write("spindrel.settings", "speedup 4\n"));
+    const std::string warning = "\033[1;35mwarning:\033[0m";
+    const std::string caret = "\033[1;32m^\033[0m";
+    const struct
+    {
+        std::string how;
+        std::string command;
+        bool coloured;
+    } cases[] = {
+        {"on a terminal",
+         "script -qec " + ShellQuoted(Spindrel() + " check " + settings) + " /dev/null", true},
+        {"NO_COLOR",
+         "NO_COLOR=1 script -qec " + ShellQuoted(Spindrel() + " check " + settings) + " /dev/null",
+         false},
+        {"a dumb terminal",
+         "TERM=dumb script -qec " + ShellQuoted(Spindrel() + " check " + settings) + " /dev/null",
+         false},
+        {"--color=never",
+         "script -qec " + ShellQuoted(Spindrel() + " check --color=never " + settings) +
+             " /dev/null",
+         false},
+        {"into a pipe", Spindrel() + " check " + settings + " 2>&1 | cat", false},
+        {"--color=always into a pipe", Spindrel() + " check --color=always " + settings + " 2>&1",
+         true},
+        {"--color=always over NO_COLOR",
+         "NO_COLOR=1 " + Spindrel() + " check --color=always " + settings + " 2>&1", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const CommandResult result = RunCommand("</dev/null TERM=xterm " + c.command);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_NE(result.out.find("unknown key \"speedup\""), std::string::npos) << result.out;
+        EXPECT_EQ(result.out.find(warning) != std::string::npos, c.coloured) << result.out;
+        EXPECT_EQ(result.out.find(caret) != std::string::npos, c.coloured) << result.out;
+        // The verdict on standard output is never coloured.
+        EXPECT_NE(result.out.find(": the add-on takes this file (1 warning)"), std::string::npos);
+    }
+}
+
+TEST(Command, OptionsAndOperandsAsGnuAndPosixHaveThem)
+{
+    TempDir dir;
+    dir.Write("-odd.settings", "speedup_factor 3x\n");
+    dir.Write("fast.settings", "speedup_factor 8\naccel_key B_SHIFT_KEY\n");
+    const std::string in = "cd " + ShellQuoted(dir.Path("")) + " && printf 'wheel 0 1 1\\n' | ";
+    const struct
+    {
+        std::string words;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"check -- -odd.settings 2>&1", 0, "-odd.settings:1:16: warning"},
+        {"check -odd.settings 2>&1", 2, "unknown option -o"},
+        {"replay --settings=fast.settings", 0, "0 1 -> 0 8\n"},
+        {"replay --settings fast.settings", 0, "0 1 -> 0 8\n"},
+        {"replay -s fast.settings -", 0, "0 1 -> 0 8\n"},
+        {"replay -sfast.settings", 0, "0 1 -> 0 8\n"},
+        {"replay - --settings=fast.settings", 0, "0 1 -> 0 8\n"}, // options after operands
+        {"replay --set=fast.settings", 0, "0 1 -> 0 8\n"},        // a long option shortened
+        {"check -q --quiet -odd.settings 2>&1", 2, "unknown option -o"},
+        {"explain --json --json fast.settings", 0, "\"speedup_factor\": 8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        const CommandResult result = RunCommand(in + Spindrel() + " " + c.words);
+        EXPECT_EQ(result.status, c.status) << result.out;
+        EXPECT_NE(result.out.find(c.out), std::string::npos) << result.out;
+    }
+}
+
+TEST(Command, TheSettingsFileComesFromTheCommandLineTheEnvironmentOrTheLinuxSetup)
+{
+    TempDir dir;
+    const std::string named = dir.Write("named.settings", "speedup_factor 5\n");
+    const std::string fromEnvironment = dir.Write("environment.settings", "speedup_factor 6\n");
+    const std::string environment = "SPINDREL_SETTINGS=" + ShellQuoted(fromEnvironment) + " ";
+    EXPECT_NE(RunCommand(environment + Spindrel() + " explain --json " + ShellQuoted(named))
+                  .out.find("\"speedup_factor\": 5"),
+              std::string::npos);
+    EXPECT_NE(
+        RunCommand(environment + Spindrel() + " explain --json").out.find("\"speedup_factor\": 6"),
+        std::string::npos);
+    // Set but empty counts as not set: the Linux setup's file, which --help names.
+    const CommandResult help = RunCommand("SPINDREL_SETTINGS= " + Spindrel() + " explain --help");
+    EXPECT_NE(help.out.find("else /etc/interception/spindrel.settings."), std::string::npos)
+        << help.out;
+}
+
+} // namespace
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// The verbs and their options as the command's own help gives them.
+std::vector<std::string> HelpVerbs()
+{
+    std::istringstream help(RunCommand(Spindrel() + " --help").out);
+    std::vector<std::string> verbs;
+    bool inVerbs = false;
+    for (std::string line; std::getline(help, line);) {
+        if (line == "Verbs:")
+            inVerbs = true;
+        else if (line.empty())
+            inVerbs = false;
+        else if (inVerbs)
+            verbs.push_back(line.substr(2, line.find(' ', 2) - 2));
+    }
+    return verbs;
+}
+
+std::vector<std::string> HelpOptions(const std::string& verb)
+{
+    const std::string help = RunCommand(Spindrel() + " " + verb + " --help").out;
+    const std::string options = help.substr(help.find("\nOptions:\n"));
+    std::vector<std::string> found;
+    for (size_t at = options.find("--"); at != std::string::npos; at = options.find("--", at + 2)) {
+        const size_t end = options.find_first_not_of("abcdefghijklmnopqrstuvwxyz", at + 2);
+        found.push_back(options.substr(at + 2, end - at - 2));
+    }
+    return found;
+}
+
+// The help, the man page and the README name the same verbs and options.
+TEST(Documentation, HelpManPageAndReadmeSayTheSame)
+{
+    const std::string manual = ReadFile(SPINDREL_SOURCE "/docs/spindrel.1.in");
+    const std::string readme = ReadFile(SPINDREL_SOURCE "/README.md");
+    const std::vector<std::string> verbs = HelpVerbs();
+    ASSERT_EQ(verbs.size(), 5u);
+    for (const std::string& verb : verbs) {
+        SCOPED_TRACE(verb);
+        const size_t synopsis = manual.find(".B spindrel " + verb + "\n");
+        EXPECT_NE(synopsis, std::string::npos) << "the man page's synopsis";
+        EXPECT_NE(manual.find(".BR " + verb + " "), std::string::npos) << "the man page's VERBS";
+        const size_t usage = readme.find("    spindrel " + verb);
+        ASSERT_NE(usage, std::string::npos) << "the README's usage block";
+        const std::string readmeLine = readme.substr(usage, readme.find('\n', usage) - usage);
+        const std::string manualSynopsis =
+            manual.substr(synopsis, manual.find(".br", synopsis) - synopsis);
+        for (const std::string& option : HelpOptions(verb)) {
+            SCOPED_TRACE(option);
+            EXPECT_NE(manual.find("\\-\\-" + option), std::string::npos) << "the man page";
+            if (option == "help" || option == "color")
+                continue; // for every verb, said once
+            EXPECT_NE(manualSynopsis.find("\\-\\-" + option), std::string::npos)
+                << "the man page's synopsis";
+            EXPECT_NE(readmeLine.find("--" + option), std::string::npos) << "the README";
+        }
+    }
+    EXPECT_NE(readme.find("`--color=WHEN`"), std::string::npos);
+    EXPECT_NE(manual.find(".BI \\-\\-color= WHEN"), std::string::npos);
+    EXPECT_NE(manual.find("SPINDREL_SETTINGS"), std::string::npos);
+    EXPECT_NE(manual.find("/etc/interception/spindrel.settings"), std::string::npos);
+}
+
+// The shipped completion, in bash, with the command on the PATH.
+std::string Complete(const std::string& line)
+{
+    TempDir dir;
+    const std::string script =
+        "source " + ShellQuoted(SPINDREL_SOURCE "/command/spindrel.bash") +
+        "; read -ra COMP_WORDS <<< \"$1\"; [[ $1 == *' ' ]] && COMP_WORDS+=(''); "
+        "COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _spindrel; echo \"${COMPREPLY[*]}\"";
+    dir.Write("fast.settings", "");
+    const std::string bin =
+        std::string(SPINDREL_COMMAND).substr(0, std::string(SPINDREL_COMMAND).rfind('/'));
+    return RunCommand("cd " + ShellQuoted(dir.Path("")) + " && PATH=" + ShellQuoted(bin) +
+                      ":$PATH bash -c " + ShellQuoted(script) + " _ " + ShellQuoted(line))
+        .out;
+}
+
+TEST(Completion, CompletesVerbsOptionsValuesAndFiles)
+{
+    const struct
+    {
+        const char* line;
+        const char* completions;
+    } cases[] = {
+        {"spindrel ", "replay check explain evdev modifiers\n"},
+        {"spindrel ex", "explain\n"},
+        {"spindrel -", "--help --version\n"},
+        {"spindrel check --", "--color --help --quiet\n"},
+        {"spindrel evdev --t", "--trace\n"},
+        {"spindrel explain --color=n", "--color=never\n"},
+        {"spindrel replay --settings f", "fast.settings\n"},
+        {"spindrel replay --settings=f", "--settings=fast.settings\n"},
+        {"spindrel check f", "fast.settings\n"},
+        {"spindrel evdev f", "\n"}, // evdev reads no file
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(Complete(c.line), c.completions);
+    }
 }
 
 } // namespace
