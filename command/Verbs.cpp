@@ -216,7 +216,7 @@ std::string OptionError(const std::vector<OptionSpec>& options, int result, char
     if (known != nullptr && std::strncmp(argument, "--", 2) == 0)
         return std::string("--") + known->name + " takes no value";
     if (optopt != 0 && known == nullptr)
-        return std::string("unknown option -") + static_cast<char>(optopt);
+        return "unknown option -" + Printable(std::string(1, static_cast<char>(optopt)));
     return "unknown option " + Printable(Written(argument));
 }
 
@@ -228,11 +228,6 @@ std::optional<std::string> Invocation::Value(const char* option) const
     if (found == options.end())
         return std::nullopt;
     return found->second;
-}
-
-const std::vector<VerbSpec>& Verbs()
-{
-    return kVerbs;
 }
 
 const VerbSpec* FindVerb(const std::string& name)

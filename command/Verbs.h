@@ -53,7 +53,6 @@ struct Invocation
     std::optional<std::string> Value(const char* option) const;
 };
 
-const std::vector<VerbSpec>& Verbs();
 const VerbSpec* FindVerb(const std::string& name);
 
 // The help of the command and of one verb, as --help prints them.

@@ -5,7 +5,7 @@
 // own. Any crash, sanitizer report or broken invariant is a finding.
 #include "MemoryFile.h"
 
-#include <EvdevFrames.h>
+#include <EventBlocks.h>
 #include <ModifierNames.h>
 
 #include <cmath>
@@ -90,26 +90,6 @@ input_event Event(const uint8_t* bytes, long serial)
         break;
     }
     return event;
-}
-
-std::vector<input_event> RewriteInBlocks(const Spindrel& filter, const std::vector<input_event>& in,
-                                         size_t block)
-{
-    EvdevFrames frames(filter);
-    std::vector<input_event> buffer;
-    std::vector<input_event> out;
-    for (size_t from = 0; from < in.size(); from += block) {
-        buffer.insert(buffer.end(), in.begin() + from,
-                      in.begin() + std::min(in.size(), from + block));
-        const EventBlock done = frames.Process(buffer.data(), buffer.size());
-        Check(done.ready + done.pending <= buffer.size(), "the block fits the buffer");
-        out.insert(out.end(), buffer.begin(), buffer.begin() + done.ready);
-        buffer.erase(buffer.begin(), buffer.begin() + done.ready);
-        buffer.resize(done.pending);
-        Check(buffer.size() < kMaxFrameEvents, "an unfinished frame is bounded");
-    }
-    out.insert(out.end(), buffer.begin(), buffer.end());
-    return out;
 }
 
 bool Same(const input_event& a, const input_event& b)

@@ -4,6 +4,7 @@
 #include "support/FloatBits.h"
 #include "support/RunCommand.h"
 
+#include <EventBlocks.h>
 #include <EventPump.h>
 #include <InterfaceDefs.h>
 #include <LinuxDefaults.h>
@@ -19,26 +20,16 @@
 
 namespace {
 
-// The stream through a rewriter, handed over block events at a time, as
-// reads bring them: the output must not depend on where reads cut it.
+// The stream through a rewriter, handed over block events at a time.
 Stream RewriteInBlocks(const Spindrel& filter, const Stream& in, size_t block,
                        std::vector<WheelFrame>* trace = nullptr)
 {
     EvdevFrames frames(filter, trace);
-    std::vector<input_event> buffer;
+    std::vector<input_event> events;
+    for (const Ev& e : in)
+        events.push_back(Raw(e, static_cast<long>(events.size())));
     Stream out;
-    long serial = 1;
-    for (size_t from = 0; from < in.size(); from += block) {
-        for (size_t i = from; i < std::min(in.size(), from + block); i++)
-            buffer.push_back(Raw(in[i], serial++));
-        const EventBlock done = frames.Process(buffer.data(), buffer.size());
-        for (size_t i = 0; i < done.ready; i++)
-            out.push_back(Cooked(buffer[i]));
-        buffer.erase(buffer.begin(), buffer.begin() + static_cast<long>(done.ready));
-        EXPECT_EQ(buffer.size() >= done.pending, true);
-        buffer.resize(done.pending);
-    }
-    for (const input_event& event : buffer)
+    for (const input_event& event : RewriteInBlocks(frames, events, block))
         out.push_back(Cooked(event));
     return out;
 }
