@@ -1,5 +1,4 @@
 #include "Spindrel.h"
-#include "ModifierMask.h"
 #include "SettingsReading.h"
 
 #include <AppDefs.h>

@@ -4,6 +4,8 @@
 #ifndef SPINDREL_H
 #define SPINDREL_H
 
+#include "ModifierMask.h"
+
 #include <InputServerFilter.h>
 #include <SupportDefs.h>
 
@@ -61,13 +63,26 @@ class Spindrel : public BInputServerFilter
     uint32 StringToKey(const char* name);
 
     // Filter's decisions, for hosts that apply them to deltas of their own
-    // (the Linux host's high-resolution wheels). Exact float comparisons: -0
+    // (the Linux host's high-resolution wheels), and defined here so that
+    // every caller, Filter first, inlines them. Exact float comparisons: -0
     // matches 0, a NaN matches nothing.
-    bool IsSecondWheel(float dx, float dy) const;
+    bool IsSecondWheel(float dx, float dy) const
+    {
+        return (dx == x2_up || dx == x2_down) && (dy == y2_up || dy == y2_down);
+    }
     // The second wheel's step for a report matched by IsSecondWheel: -1 when
-    // dy is y2_up, +1 otherwise (before acceleration).
+    // dy is y2_up, +1 otherwise (before acceleration). The direction comes
+    // from dy alone, even when dx matched the other pattern.
     float SecondWheelStep(float dy) const { return dy == y2_up ? -1.0f : 1.0f; }
-    WheelRule RuleFor(uint32 modifierState) const;
+    WheelRule RuleFor(uint32 modifierState) const
+    {
+        return {IsActive(bypass_key, modifierState),
+                toggle_wheels != IsActive(wheel_toggle_key, modifierState),
+                speedup_factor != 0 && IsActive(accel_key, modifierState),
+                speedup_factor,
+                invert_horizontal,
+                invert_vertical};
+    }
 
     // The settings record, each field named after the key that sets it; the
     // initial values are those of an absent key (see kSettingKeys). Written

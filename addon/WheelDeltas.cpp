@@ -1,7 +1,6 @@
 // The wheel transformation: second-wheel detection, swap, acceleration and
 // inversion of one wheel message's deltas.
 #include "ExactProduct.h"
-#include "ModifierMask.h"
 #include "Spindrel.h"
 
 #include <InterfaceDefs.h>
@@ -10,21 +9,6 @@
 // The platform's names of a wheel message's two float fields.
 static const char* const kDeltaX = "be:wheel_delta_x";
 static const char* const kDeltaY = "be:wheel_delta_y";
-
-bool Spindrel::IsSecondWheel(float dx, float dy) const
-{
-    return (dx == x2_up || dx == x2_down) && (dy == y2_up || dy == y2_down);
-}
-
-WheelRule Spindrel::RuleFor(uint32 state) const
-{
-    return {IsActive(bypass_key, state),
-            toggle_wheels != IsActive(wheel_toggle_key, state),
-            speedup_factor != 0 && IsActive(accel_key, state),
-            speedup_factor,
-            invert_horizontal,
-            invert_vertical};
-}
 
 // A zero of either sign stays as it is, so an idle axis never turns into -0.
 static float Inverted(float delta, bool invert)
@@ -43,7 +27,6 @@ filter_result Spindrel::RewriteWheelDeltas(BMessage* message, uint32 state)
     float h;
     float v;
     if (IsSecondWheel(dx, dy)) {
-        // The direction comes from dy alone, even when dx matched the other pattern.
         float step = SecondWheelStep(dy);
         if (rule.accelerate)
             step = MultiplyExactly(step, rule.factor);

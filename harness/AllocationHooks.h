@@ -3,8 +3,10 @@
 // glibc's own, which count every allocation and, while asked to, fail a
 // chosen one, count the blocks left live and record each call. For the
 // settings library's allocation tests and the benchmarks. Not for sanitizer
-// builds, whose allocator the wrappers would bypass; valgrind sees through
-// them. Single-threaded: watch and record from one thread at a time.
+// builds, whose allocator the wrappers would bypass. valgrind sees through
+// them when told to leave a program's own malloc in place
+// (--soname-synonyms=somalloc=nouserintercepts); otherwise it replaces them.
+// Single-threaded: watch and record from one thread at a time.
 #ifndef SPINDREL_ALLOCATION_HOOKS_H
 #define SPINDREL_ALLOCATION_HOOKS_H
 
