@@ -202,9 +202,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t at = kSettingsBytes; at + kEventBytes <= size; at += kEventBytes)
         in.push_back(Event(data + at, static_cast<long>(in.size())));
 
-    const std::vector<input_event> out =
-        RewriteInBlocks(filter, in, std::max<size_t>(in.size(), 1));
-    const std::vector<input_event> chunked = RewriteInBlocks(filter, in, block);
+    EvdevFrames whole(filter);
+    EvdevFrames cut(filter);
+    const std::vector<input_event> out = RewriteInBlocks(whole, in, std::max<size_t>(in.size(), 1));
+    const std::vector<input_event> chunked = RewriteInBlocks(cut, in, block);
     Check(out.size() == chunked.size() && std::equal(out.begin(), out.end(), chunked.begin(), Same),
           "where reads cut the stream does not matter");
 
