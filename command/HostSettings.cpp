@@ -2,16 +2,33 @@
 
 #include <cerrno>
 
+namespace {
+
+bool IsMissingDefault(const SettingsFile& file, const SettingsChoice& choice)
+{
+    const settings_report& report = file.Source().Report();
+    return !choice.named && report.outcome == SETTINGS_CANNOT_OPEN && report.error_number == ENOENT;
+}
+
+} // namespace
+
 bool ReportUnusedSettings(Console& console, const SettingsFile& file, const SettingsChoice& choice)
 {
     const SettingsSource& source = file.Source();
-    const settings_report& report = source.Report();
-    if (file.Taken())
-        return true;
-    if (!choice.named && report.outcome == SETTINGS_CANNOT_OPEN && report.error_number == ENOENT)
+    if (file.Taken() || IsMissingDefault(file, choice))
         return true;
     console.Err(FormatDiagnostic(source, LoadError(source), console.Colours()));
     console.Err(FormatDiagnostic(source.Name(), nullptr, Severity::Note,
                                  "the filter runs with its built-in settings", console.Colours()));
     return false;
+}
+
+void NoteMissingDefault(Console& console, const SettingsFile& file, const SettingsChoice& choice)
+{
+    if (IsMissingDefault(file, choice)) {
+        console.Err(FormatDiagnostic(file.Source().Name(), nullptr, Severity::Note,
+                                     std::string("no settings file was named, and ") +
+                                         kSettingsVariable + " is not set: this is the default one",
+                                     console.Colours()));
+    }
 }

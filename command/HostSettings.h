@@ -1,6 +1,6 @@
-// The settings of the verbs that host the filter (replay, evdev): a file
-// that cannot be used is reported, and the filter runs on, with the built-in
-// settings, as the add-on would.
+// What the verbs say about the settings file they read. Those that host the
+// filter (replay, evdev) report a file that cannot be used and run on, with
+// the built-in settings, as the add-on would.
 #ifndef SPINDREL_HOST_SETTINGS_H
 #define SPINDREL_HOST_SETTINGS_H
 
@@ -13,5 +13,9 @@
 // the file is the default one and simply not there. True when nothing was
 // reported.
 bool ReportUnusedSettings(Console& console, const SettingsFile& file, const SettingsChoice& choice);
+
+// When the default file was read because none was named and it is not
+// there, says so on standard error, and how to name one.
+void NoteMissingDefault(Console& console, const SettingsFile& file, const SettingsChoice& choice);
 
 #endif // SPINDREL_HOST_SETTINGS_H

@@ -1,6 +1,6 @@
 // spindrel check: will the add-on take a settings file, and what will it
 // ignore? Diagnostics on standard error, the verdict on standard output.
-#include "SettingsPath.h"
+#include "HostSettings.h"
 #include "Verbs.h"
 
 #include <SafeText.h>
@@ -10,7 +10,8 @@ int RunCheck(Invocation& invocation)
 {
     Console& console = invocation.console;
     const bool quiet = invocation.Has("quiet");
-    const SettingsFile file(ChooseSettings(invocation.operand).path);
+    const SettingsChoice choice = ChooseSettings(invocation.operand);
+    const SettingsFile file(choice.path);
 
     size_t warnings = 0;
     for (const Diagnostic& diagnostic : DiagnoseSettings(file)) {
@@ -21,6 +22,7 @@ int RunCheck(Invocation& invocation)
         }
         console.Err(FormatDiagnostic(file.Source(), diagnostic, console.Colours()));
     }
+    NoteMissingDefault(console, file, choice);
     if (!quiet) {
         std::string verdict = Printable(file.Source().Name());
         if (!file.Taken()) {

@@ -1,6 +1,6 @@
 // spindrel explain: the settings record the filter runs with, field by field,
 // and where each value comes from.
-#include "SettingsPath.h"
+#include "HostSettings.h"
 #include "Verbs.h"
 
 #include <Explanation.h>
@@ -10,13 +10,15 @@
 int RunExplain(Invocation& invocation)
 {
     Console& console = invocation.console;
-    SettingsFile file(ChooseSettings(invocation.operand).path);
+    const SettingsChoice choice = ChooseSettings(invocation.operand);
+    SettingsFile file(choice.path);
     const bool detectionOff =
         invocation.Has("evdev") && ApplyLinuxDefaults(file.Filter(), file.Readings());
 
     if (!file.Taken()) {
         const SettingsSource& source = file.Source();
         console.Err(FormatDiagnostic(source, LoadError(source), console.Colours()));
+        NoteMissingDefault(console, file, choice);
         console.Err(FormatDiagnostic(source.Name(), nullptr, Severity::Note,
                                      "the add-on does not use the file: these are its built-in "
                                      "settings",

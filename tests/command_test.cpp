@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -207,6 +208,11 @@ TEST(Command, TheSettingsFileComesFromTheCommandLineTheEnvironmentOrTheLinuxSetu
     const CommandResult help = RunCommand("SPINDREL_SETTINGS= " + Spindrel() + " explain --help");
     EXPECT_NE(help.out.find("else /etc/interception/spindrel.settings."), std::string::npos)
         << help.out;
+    // When that file is not there, check says it read the default.
+    const bool present = access("/etc/interception/spindrel.settings", F_OK) == 0;
+    const CommandResult check = RunCommand("SPINDREL_SETTINGS= " + Spindrel() + " check 2>&1");
+    EXPECT_EQ(check.out.find("note: no settings file was named") != std::string::npos, !present)
+        << check.out;
 }
 
 } // namespace
