@@ -1,0 +1,1 @@
+replay --settings - accelerate.events
