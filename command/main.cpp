@@ -7,7 +7,9 @@
 
 #include <getopt.h>
 
+#include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -60,7 +62,12 @@ int RunVerb(const VerbSpec& verb, int argc, char** argv)
         return parsed;
     if (wantsHelp)
         return Print(VerbHelp(verb));
-    const int status = verb.run(invocation);
+    int status = kExitFailure;
+    try {
+        status = verb.run(invocation);
+    } catch (const std::bad_alloc&) {
+        invocation.console.Error("out of memory", ENOMEM);
+    }
     const bool written = invocation.console.CloseOutput();
     return status == kExitOk && !written ? kExitFailure : status;
 }

@@ -77,11 +77,9 @@ void EvdevFrames::Sums::Add(const input_event& event)
         break;
     case REL_WHEEL_HI_RES:
         wh += event.value;
-        highResolution = true;
         break;
     default:
         hh += event.value;
-        highResolution = true;
         break;
     }
 }

@@ -76,9 +76,8 @@ class EvdevFrames
     // The wheel events of the frame read so far, summed per code.
     struct Sums
     {
-        bool wheel = false; // any wheel event
-        bool classic = false;
-        bool highResolution = false;
+        bool wheel = false;                 // any wheel event
+        bool classic = false;               // a REL_WHEEL or REL_HWHEEL
         int64 h = 0, w = 0, hh = 0, wh = 0; // REL_HWHEEL, REL_WHEEL and the fine ones
         void Add(const input_event& event);
     };

@@ -47,17 +47,8 @@ std::vector<Word> SplitWords(std::string_view line)
     return words;
 }
 
-ParsedLine Invalid(std::string error, size_t at)
-{
-    ParsedLine parsed;
-    parsed.kind = LineKind::Invalid;
-    parsed.error = std::move(error);
-    parsed.at = at;
-    return parsed;
-}
-
-} // namespace
-
+// The mask a MOD names: a modifier name, or a decimal or 0x hex number that
+// fits in 32 bits. False when it is neither.
 bool ParseModifierMask(const std::string& text, uint32* mask)
 {
     if (text.find('\0') != std::string::npos)
@@ -68,6 +59,17 @@ bool ParseModifierMask(const std::string& text, uint32* mask)
     *mask = bit;
     return true;
 }
+
+ParsedLine Invalid(std::string error, size_t at)
+{
+    ParsedLine parsed;
+    parsed.kind = LineKind::Invalid;
+    parsed.error = std::move(error);
+    parsed.at = at;
+    return parsed;
+}
+
+} // namespace
 
 ParsedLine ParseEventLine(std::string_view line)
 {

@@ -38,8 +38,4 @@ struct ParsedLine
 
 ParsedLine ParseEventLine(std::string_view line);
 
-// The mask a MOD names: a modifier name, or a decimal or 0x hex number that
-// fits in 32 bits. False when it is neither.
-bool ParseModifierMask(const std::string& text, uint32* mask);
-
 #endif // SPINDREL_EVENT_LINE_H

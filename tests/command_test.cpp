@@ -328,3 +328,35 @@ TEST(Completion, CompletesVerbsOptionsValuesAndFiles)
 }
 
 } // namespace
+
+namespace {
+
+// With just too little memory to finish, the command must fail as it fails,
+// with a message, and not abort. The limit is found by bisection.
+TEST(Command, RunningOutOfMemoryIsReported)
+{
+#ifdef SPINDREL_SANITIZED
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit an address-space limit";
+#endif
+    TempDir dir;
+    std::string many;
+    while (many.size() < 32000)
+        many += "a;";
+    const std::string path = ShellQuoted(dir.Write("many.settings", many));
+    const auto run = [&path](int limit) {
+        return RunCommand("ulimit -v " + std::to_string(limit) + "; " + Spindrel() +
+                          " check --quiet " + path + " 2>&1");
+    };
+    int enough = 65536; // KB
+    int tooLittle = 1024;
+    ASSERT_EQ(run(enough).status, 0);
+    while (enough - tooLittle > 64) {
+        const int limit = (enough + tooLittle) / 2;
+        (run(limit).status == 0 ? enough : tooLittle) = limit;
+    }
+    const CommandResult result = run(tooLittle);
+    EXPECT_EQ(result.status, 1) << "at " << tooLittle << " KB";
+    EXPECT_EQ(result.out, "spindrel: check: out of memory: Cannot allocate memory\n");
+}
+
+} // namespace
