@@ -45,10 +45,11 @@ bool ReadCommandOptions(int argc, char** argv, Request* request, int* verbAt)
     return true;
 }
 
-// Output the command writes itself, checked as a verb's is.
-int Print(const std::string& text)
+// Output the command writes itself, checked as a verb's is; verb names the
+// verb whose help it is, or is empty.
+int Print(const std::string& text, const std::string& verb = "")
 {
-    Console console("");
+    Console console(verb);
     console.Out(text);
     return console.CloseOutput() ? kExitOk : kExitFailure;
 }
@@ -61,7 +62,7 @@ int RunVerb(const VerbSpec& verb, int argc, char** argv)
     if (parsed != kExitOk)
         return parsed;
     if (wantsHelp)
-        return Print(VerbHelp(verb));
+        return Print(VerbHelp(verb), verb.name);
     int status = kExitFailure;
     try {
         status = verb.run(invocation);
@@ -97,7 +98,7 @@ int main(int argc, char** argv)
     if (request == Request::Help) {
         if (operands > 1)
             return UsageError(nullptr, "--help takes at most one verb");
-        return Print(VerbHelp(*verb));
+        return Print(VerbHelp(*verb), verb->name);
     }
     return RunVerb(*verb, argc - verbAt, argv + verbAt);
 }
