@@ -82,13 +82,35 @@ void Walk(std::string_view bytes, bool keepTabs, Show show, Escape escape)
     }
 }
 
-// Moves an offset forward past UTF-8 continuation bytes, to a character's
-// first byte.
+// Moves an offset forward past the UTF-8 continuation bytes of one character,
+// to the next character's first byte. At most three: a longer run is not
+// UTF-8, and each of its bytes is shown escaped on its own.
 size_t CharacterStart(std::string_view bytes, size_t at)
 {
-    while (at < bytes.size() && (static_cast<unsigned char>(bytes[at]) & 0xC0) == 0x80)
+    for (size_t moved = 0;
+         moved < 3 && at < bytes.size() && (static_cast<unsigned char>(bytes[at]) & 0xC0) == 0x80;
+         moved++)
         at++;
     return at;
+}
+
+// The whole line, and the caret's indent under byte caretAt.
+ShownLine ShowWholeLine(std::string_view line, size_t caretAt)
+{
+    ShownLine shown;
+    const std::string_view before = line.substr(0, caretAt);
+    Walk(
+        before, true,
+        [&shown](std::string_view bytes, int width) {
+            shown.caretIndent += width < 0 ? std::string("\t") : std::string(width, ' ');
+            shown.text += bytes;
+        },
+        [&shown](unsigned char byte) {
+            AppendEscaped(shown.text, byte);
+            shown.caretIndent += "    ";
+        });
+    shown.text += Printable(line.substr(before.size()), true);
+    return shown;
 }
 
 } // namespace
@@ -113,32 +135,18 @@ ShownLine ShowLine(std::string_view line, size_t caretAt)
     // many diagnostics on one long line do not print it again and again.
     const size_t kShownAround = 80;
     caretAt = std::min(caretAt, line.size());
-    if (line.size() > 3 * kShownAround) {
-        const size_t from = caretAt > kShownAround
-                                ? std::min(CharacterStart(line, caretAt - kShownAround), caretAt)
-                                : 0;
-        const size_t to = CharacterStart(line, std::min(line.size(), caretAt + kShownAround));
-        ShownLine shown = ShowLine(line.substr(from, to - from), caretAt - from);
-        if (from > 0) {
-            shown.text = "..." + shown.text;
-            shown.caretIndent = "   " + shown.caretIndent;
-        }
-        if (to < line.size())
-            shown.text += "...";
-        return shown;
+    if (line.size() <= 3 * kShownAround)
+        return ShowWholeLine(line, caretAt);
+    const size_t from = caretAt > kShownAround
+                            ? std::min(CharacterStart(line, caretAt - kShownAround), caretAt)
+                            : 0;
+    const size_t to = CharacterStart(line, std::min(line.size(), caretAt + kShownAround));
+    ShownLine shown = ShowWholeLine(line.substr(from, to - from), caretAt - from);
+    if (from > 0) {
+        shown.text = "..." + shown.text;
+        shown.caretIndent = "   " + shown.caretIndent;
     }
-    ShownLine shown;
-    const std::string_view before = line.substr(0, caretAt);
-    Walk(
-        before, true,
-        [&shown](std::string_view bytes, int width) {
-            shown.caretIndent += width < 0 ? std::string("\t") : std::string(width, ' ');
-            shown.text += bytes;
-        },
-        [&shown](unsigned char byte) {
-            AppendEscaped(shown.text, byte);
-            shown.caretIndent += "    ";
-        });
-    shown.text += Printable(line.substr(before.size()), true);
+    if (to < line.size())
+        shown.text += "...";
     return shown;
 }

@@ -78,6 +78,15 @@ TEST(SafeText, ALongLineIsShownAroundTheCaret)
     const ShownLine start = ShowLine(line, 3);
     EXPECT_EQ(start.text, std::string(83, 'a') + "...");
     EXPECT_EQ(start.caretIndent, "   ");
+
+    // A run of bytes that is not UTF-8 is cut near where the window ends,
+    // within a character's length, each byte escaped.
+    const ShownLine cut = ShowLine("\"" + std::string(1000, '\x80'), 0);
+    std::string escaped;
+    for (int i = 0; i < 82; i++)
+        escaped += "\\x80";
+    EXPECT_EQ(cut.text, "\"" + escaped + "...");
+    EXPECT_EQ(cut.caretIndent, "");
 }
 
 TEST(Suggestion, ModifierNamesBySpellingAndByMeaning)
