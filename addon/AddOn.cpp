@@ -3,7 +3,7 @@
 
 #include <new>
 
-extern "C" BInputServerFilter* instantiate_input_filter()
+extern "C" SPINDREL_EXPORT BInputServerFilter* instantiate_input_filter()
 {
     return new (std::nothrow) Spindrel();
 }

@@ -106,9 +106,18 @@ class Spindrel : public BInputServerFilter
     filter_result RewriteWheelDeltas(BMessage* message, uint32 state);
 };
 
-// The add-on's entry point (AddOn.cpp, built into the module only): a new
-// Spindrel reading kSpindrelSettingsPath, owned by the caller; null when
-// memory is short.
-extern "C" BInputServerFilter* instantiate_input_filter();
+// The platform's headers define _EXPORT to mark a symbol for export; off the
+// platform the compiler's visibility attribute does it, so that no build flag
+// can hide the entry point.
+#ifdef _EXPORT
+#define SPINDREL_EXPORT _EXPORT
+#else
+#define SPINDREL_EXPORT __attribute__((visibility("default")))
+#endif
+
+// The add-on's entry point (AddOn.cpp, built into the module only), which the
+// Input Server finds by its plain name: a new Spindrel reading
+// kSpindrelSettingsPath, owned by the caller; null when memory is short.
+extern "C" SPINDREL_EXPORT BInputServerFilter* instantiate_input_filter();
 
 #endif // SPINDREL_H

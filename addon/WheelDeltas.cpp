@@ -2,13 +2,10 @@
 // inversion of one wheel message's deltas.
 #include "ExactProduct.h"
 #include "Spindrel.h"
+#include "WheelFields.h"
 
 #include <InterfaceDefs.h>
 #include <Message.h>
-
-// The platform's names of a wheel message's two float fields.
-static const char* const kDeltaX = "be:wheel_delta_x";
-static const char* const kDeltaY = "be:wheel_delta_y";
 
 // A zero of either sign stays as it is, so an idle axis never turns into -0.
 static float Inverted(float delta, bool invert)
@@ -20,7 +17,8 @@ filter_result Spindrel::RewriteWheelDeltas(BMessage* message, uint32 state)
 {
     float dx = 0.0f;
     float dy = 0.0f;
-    if (message->FindFloat(kDeltaX, &dx) != B_OK || message->FindFloat(kDeltaY, &dy) != B_OK)
+    if (message->FindFloat(kWheelDeltaXField, &dx) != B_OK ||
+        message->FindFloat(kWheelDeltaYField, &dy) != B_OK)
         return B_DISPATCH_MESSAGE;
 
     const WheelRule rule = RuleFor(state);
@@ -40,7 +38,7 @@ filter_result Spindrel::RewriteWheelDeltas(BMessage* message, uint32 state)
         h = rule.swap ? dy : dx;
         v = rule.swap ? dx : dy;
     }
-    message->ReplaceFloat(kDeltaX, Inverted(h, rule.invertHorizontal));
-    message->ReplaceFloat(kDeltaY, Inverted(v, rule.invertVertical));
+    message->ReplaceFloat(kWheelDeltaXField, Inverted(h, rule.invertHorizontal));
+    message->ReplaceFloat(kWheelDeltaYField, Inverted(v, rule.invertVertical));
     return B_DISPATCH_MESSAGE;
 }

@@ -4,8 +4,9 @@
 #include "BenchReport.h"
 #include <AllocationHooks.h>
 
+#include "addon/WheelFields.h"
 #include <AppDefs.h>
-#include <Host.h>
+#include <InputServer.h>
 #include <InputServerFilter.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
@@ -79,7 +80,7 @@ void RunFilter(benchmark::State& state, BInputServerFilter& filter, FilterCase& 
     // keeps the compiler from inlining a floor's Filter into the loop.
     BInputServerFilter* host = &filter;
     benchmark::DoNotOptimize(host);
-    set_modifiers(c.modifierState);
+    SetModifiers(c.modifierState);
     const unsigned long long allocationsBefore = allocation_hooks::Allocations();
     for (auto _ : state) {
         benchmark::DoNotOptimize(host->Filter(&c.message, nullptr));

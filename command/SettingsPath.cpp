@@ -1,7 +1,6 @@
 #include "SettingsPath.h"
 
 #include <LinuxDefaults.h>
-#include <Spindrel.h>
 
 #include <cstdlib>
 
@@ -9,11 +8,7 @@ const char* const kSettingsVariable = "SPINDREL_SETTINGS";
 
 const char* DefaultSettingsPath()
 {
-#ifdef __linux__
     return kLinuxSettingsPath;
-#else
-    return kSpindrelSettingsPath;
-#endif
 }
 
 SettingsChoice ChooseSettings(const std::optional<std::string>& given)

@@ -9,7 +9,7 @@
 extern const char* const kSettingsVariable; // "SPINDREL_SETTINGS"
 
 // The file a verb reads when neither its arguments nor the environment name
-// one: on Linux the Linux setup's, elsewhere the add-on's own.
+// one: the Linux setup's.
 const char* DefaultSettingsPath();
 
 struct SettingsChoice

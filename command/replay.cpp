@@ -4,7 +4,7 @@
 
 #include <EventLine.h>
 #include <FloatText.h>
-#include <Host.h>
+#include <InputServer.h>
 #include <SafeText.h>
 
 #include <cerrno>

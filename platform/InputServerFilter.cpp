@@ -1,6 +1,6 @@
 #include <InputServerFilter.h>
 
-BInputServerFilter::BInputServerFilter() = default;
+BInputServerFilter::BInputServerFilter() : _reserved{} {}
 
 BInputServerFilter::~BInputServerFilter() = default;
 
@@ -12,6 +12,11 @@ status_t BInputServerFilter::InitCheck()
 filter_result BInputServerFilter::Filter(BMessage*, BList*)
 {
     return B_DISPATCH_MESSAGE;
+}
+
+status_t BInputServerFilter::GetScreenRegion(BRegion*) const
+{
+    return B_ERROR;
 }
 
 void BInputServerFilter::_ReservedInputServerFilter1() {}

@@ -25,7 +25,9 @@ enum
 };
 
 // The modifier keys held and the locks switched on, as a mask of the bits
-// above. A lock's bit stays set for as long as the lock is on.
+// above. A lock's bit stays set for as long as the lock is on. Whoever plays
+// the Input Server defines it: on the platform its application kit, here the
+// hosts (inputserver/).
 uint32 modifiers();
 
 #endif // _INTERFACE_DEFS_H

@@ -4,6 +4,8 @@
 
 BMessage::BMessage(uint32 what) : what(what) {}
 
+BMessage::~BMessage() = default;
+
 status_t BMessage::AddFloat(const char* name, float value)
 {
     Field field{name ? name : "", Type::Float, {}};

@@ -1,4 +1,5 @@
-// Host stand-in: a message with a code and named, typed fields.
+// Host stand-in: a message with a code and named, typed fields. Like the
+// platform's, it has a vtable, so that `what` does not sit at offset 0.
 #ifndef _MESSAGE_H
 #define _MESSAGE_H
 
@@ -11,11 +12,7 @@ class BMessage
 {
   public:
     explicit BMessage(uint32 what = 0);
-
-    // Appends a field. B_OK, or B_BAD_VALUE when a field of that name exists
-    // already (the stand-in keeps one value per name) or the name is null.
-    status_t AddFloat(const char* name, float value);
-    status_t AddInt32(const char* name, int32 value);
+    virtual ~BMessage();
 
     // B_OK with *value set when a float field of that name exists; B_ERROR
     // when there is no such field, B_BAD_VALUE when the field holds another
@@ -27,6 +24,14 @@ class BMessage
     status_t ReplaceFloat(const char* name, float value);
 
     uint32 what;
+
+  protected:
+    // Filling a message is the host's business, not the add-on's: a host
+    // makes these public in a subclass. Each appends a field: B_OK, or
+    // B_BAD_VALUE when a field of that name exists already (the stand-in
+    // keeps one value per name) or the name is null.
+    status_t AddFloat(const char* name, float value);
+    status_t AddInt32(const char* name, int32 value);
 
   private:
     enum class Type

@@ -199,10 +199,10 @@ TEST_F(FilterTest, BypassLeavesEveryFieldUntouched)
 TEST_F(FilterTest, OtherMessagesPassUntouched)
 {
     filter.toggle_wheels = true;
-    BMessage moved(B_MOUSE_MOVED); // carrying wheel-like fields
+    HostMessage moved(B_MOUSE_MOVED); // carrying wheel-like fields
     moved.AddFloat(kWheelDeltaXField, 0);
     moved.AddFloat(kWheelDeltaYField, 2);
-    set_modifiers(0);
+    SetModifiers(0);
     EXPECT_EQ(filter.Filter(&moved, nullptr), B_DISPATCH_MESSAGE);
     EXPECT_EQ(ReadDeltas(moved), (Deltas{0, 2}));
 }
@@ -210,9 +210,9 @@ TEST_F(FilterTest, OtherMessagesPassUntouched)
 TEST_F(FilterTest, WheelMessagesMissingAFloatFieldPassUntouched)
 {
     filter.toggle_wheels = true;
-    set_modifiers(0);
+    SetModifiers(0);
 
-    BMessage onlyY(B_MOUSE_WHEEL_CHANGED);
+    HostMessage onlyY(B_MOUSE_WHEEL_CHANGED);
     onlyY.AddFloat(kWheelDeltaYField, 2);
     EXPECT_EQ(filter.Filter(&onlyY, nullptr), B_DISPATCH_MESSAGE);
     float y = 0;
@@ -220,14 +220,14 @@ TEST_F(FilterTest, WheelMessagesMissingAFloatFieldPassUntouched)
     EXPECT_EQ(y, 2.0f);
     EXPECT_NE(onlyY.FindFloat(kWheelDeltaXField, &y), B_OK);
 
-    BMessage onlyX(B_MOUSE_WHEEL_CHANGED);
+    HostMessage onlyX(B_MOUSE_WHEEL_CHANGED);
     onlyX.AddFloat(kWheelDeltaXField, 1);
     filter.Filter(&onlyX, nullptr);
     float x = 0;
     EXPECT_EQ(onlyX.FindFloat(kWheelDeltaXField, &x), B_OK);
     EXPECT_EQ(x, 1.0f);
 
-    BMessage integerY(B_MOUSE_WHEEL_CHANGED);
+    HostMessage integerY(B_MOUSE_WHEEL_CHANGED);
     integerY.AddFloat(kWheelDeltaXField, 1);
     integerY.AddInt32(kWheelDeltaYField, 2);
     filter.Filter(&integerY, nullptr);

@@ -46,13 +46,13 @@ TEST(Soak, TenMillionMessagesHoldNoMemory)
     filter.accel_key = B_SHIFT_KEY;
     filter.bypass_key = B_CONTROL_KEY;
 
-    BMessage onlyY(B_MOUSE_WHEEL_CHANGED);
+    HostMessage onlyY(B_MOUSE_WHEEL_CHANGED);
     onlyY.AddFloat(kWheelDeltaYField, 2);
-    BMessage integerY(B_MOUSE_WHEEL_CHANGED);
+    HostMessage integerY(B_MOUSE_WHEEL_CHANGED);
     integerY.AddFloat(kWheelDeltaXField, 0);
     integerY.AddInt32(kWheelDeltaYField, 2);
-    BMessage moved(B_MOUSE_MOVED);
-    BMessage wheel = WheelMessage(0, 0);
+    HostMessage moved(B_MOUSE_MOVED);
+    HostMessage wheel = WheelMessage(0, 0);
 
     // Second wheel, first wheel, swapped, accelerated, bypassed, and three
     // messages the filter must pass untouched.
@@ -74,13 +74,13 @@ TEST(Soak, TenMillionMessagesHoldNoMemory)
         for (const auto& w : wheels) {
             wheel.ReplaceFloat(kWheelDeltaXField, w.dx);
             wheel.ReplaceFloat(kWheelDeltaYField, w.dy);
-            set_modifiers(w.state);
+            SetModifiers(w.state);
             filter.Filter(&wheel, nullptr);
             float h = 0;
             wheel.FindFloat(kWheelDeltaXField, &h);
             sum += h;
         }
-        set_modifiers(0);
+        SetModifiers(0);
         for (BMessage* other : others)
             filter.Filter(other, nullptr);
         if (round == 1000 / kEachRound)

@@ -7,8 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "addon/WheelFields.h"
 #include <AppDefs.h>
-#include <Host.h>
+#include <InputServer.h>
 
 inline Deltas ReadDeltas(const BMessage& message)
 {
