@@ -1,5 +1,5 @@
 // The add-on's entry point, the one symbol the Input Server looks up.
-#include "Spindrel.h"
+#include "addon/Spindrel.h"
 
 #include <new>
 

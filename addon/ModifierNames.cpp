@@ -1,4 +1,4 @@
-#include "ModifierNames.h"
+#include "addon/ModifierNames.h"
 
 #include <InterfaceDefs.h>
 

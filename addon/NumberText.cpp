@@ -1,4 +1,4 @@
-#include "NumberText.h"
+#include "addon/NumberText.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,34 +1,11 @@
 // Reading the settings file into the filter's settings record.
-#include "SettingsReading.h"
+#include "addon/SettingsReading.h"
 
-#include "ModifierNames.h"
-#include "NumberText.h"
-#include "Spindrel.h"
-
-#include <settings_report.h>
+#include "addon/NumberText.h"
+#include "addon/Spindrel.h"
+#include "settings/settings_query.h"
 
 #include <cstring>
-
-const char* const kSpindrelSettingsPath = "/boot/home/config/settings/spindrel.settings";
-
-const SettingKey kSettingKeys[11] = {
-    {"toggle_wheels", SettingKind::Boolean, nullptr, nullptr, &Spindrel::toggle_wheels, nullptr,
-     nullptr},
-    {"invert_horizontal", SettingKind::Boolean, nullptr, nullptr, &Spindrel::invert_horizontal,
-     nullptr, nullptr},
-    {"invert_vertical", SettingKind::Boolean, nullptr, nullptr, &Spindrel::invert_vertical, nullptr,
-     nullptr},
-    {"speedup_factor", SettingKind::UnsignedNumber, "2", "0", nullptr, &Spindrel::speedup_factor,
-     nullptr},
-    {"accel_key", SettingKind::ModifierName, "", "", nullptr, &Spindrel::accel_key, nullptr},
-    {"wheel_toggle_key", SettingKind::ModifierName, "B_SCROLL_LOCK", "", nullptr,
-     &Spindrel::wheel_toggle_key, nullptr},
-    {"bypass_key", SettingKind::ModifierName, "", "", nullptr, &Spindrel::bypass_key, nullptr},
-    {"x2_up", SettingKind::SignedNumber, "0", "0", nullptr, nullptr, &Spindrel::x2_up},
-    {"x2_down", SettingKind::SignedNumber, "0", "0", nullptr, nullptr, &Spindrel::x2_down},
-    {"y2_up", SettingKind::SignedNumber, "-2", "0", nullptr, nullptr, &Spindrel::y2_up},
-    {"y2_down", SettingKind::SignedNumber, "2", "0", nullptr, nullptr, &Spindrel::y2_down},
-};
 
 namespace {
 
@@ -52,6 +29,8 @@ uint32 FactBits(const NumberFacts& number)
 Conversion ReadKey(loaded_settings* handle, const SettingKey& key, Spindrel& record)
 {
     Conversion conversion;
+    if (key.kind == SettingKind::Unused)
+        return conversion;
     if (key.kind == SettingKind::Boolean) {
         record.*key.flag =
             get_driver_boolean_parameter(handle, key.name, kBooleanIfAbsent, kBooleanIfNoValue);
@@ -87,6 +66,7 @@ Conversion ReadKey(loaded_settings* handle, const SettingKey& key, Spindrel& rec
             conversion.facts |= kNotAModifier;
         break;
     case SettingKind::Boolean:
+    case SettingKind::Unused:
         break;
     }
     conversion.facts |= FactBits(number);
@@ -105,6 +85,19 @@ std::vector<const settings_parameter*> Overridden(const loaded_settings* handle,
     return earlier;
 }
 
+ValueSource SourceOf(settings_found found)
+{
+    switch (found) {
+    case SETTINGS_KEY_ABSENT:
+        break;
+    case SETTINGS_NO_VALUE:
+        return ValueSource::NoValue;
+    case SETTINGS_VALUE:
+        return ValueSource::Value;
+    }
+    return ValueSource::KeyAbsent;
+}
+
 KeyReading Describe(const loaded_settings* handle, const SettingKey& key,
                     const Conversion& conversion)
 {
@@ -112,14 +105,12 @@ KeyReading Describe(const loaded_settings* handle, const SettingKey& key,
     reading.key = &key;
     reading.text = conversion.text;
     reading.integer = conversion.integer;
-    reading.parameter = find_settings_parameter(handle, key.name);
+    reading.source = SourceOf(find_settings_parameter(handle, key.name, &reading.parameter));
     if (reading.parameter == nullptr)
         return reading; // the defaults convert as they stand: no fact to tell
     reading.overridden = Overridden(handle, reading.parameter);
-    if (reading.parameter->value_count == 0) {
-        reading.source = ValueSource::NoValue;
+    if (reading.source != ValueSource::Value || key.kind == SettingKind::Unused)
         return reading;
-    }
     const char* value = reading.parameter->values[0];
     reading.facts = conversion.facts | (*value == '\0' ? kEmptyValue : 0);
     bool converted = conversion.converted;
@@ -127,7 +118,8 @@ KeyReading Describe(const loaded_settings* handle, const SettingKey& key,
         reading.facts |= kNotABoolean;
         converted = false;
     }
-    reading.source = converted ? ValueSource::Value : ValueSource::NotConverted;
+    if (!converted)
+        reading.source = ValueSource::NotConverted;
     return reading;
 }
 
@@ -140,24 +132,4 @@ void ReadSettings(loaded_settings* handle, Spindrel& record, SettingsReadings* r
         if (readings != nullptr)
             readings->push_back(Describe(handle, key, conversion));
     }
-}
-
-void Spindrel::LoadSettings()
-{
-    LoadSettingsFrom(kSpindrelSettingsPath);
-}
-
-// Every text a query hands out lives in the handle, so each is used up before
-// the handle is released at the end.
-void Spindrel::LoadSettingsFrom(const char* path)
-{
-    loaded_settings* settings = load_driver_settings_from_path(path);
-    if (settings != nullptr)
-        ReadSettings(settings, *this, nullptr);
-    unload_driver_settings(settings);
-}
-
-uint32 Spindrel::StringToKey(const char* name)
-{
-    return ModifierBit(name);
 }

@@ -6,7 +6,7 @@
 #ifndef SPINDREL_SETTINGS_READING_H
 #define SPINDREL_SETTINGS_READING_H
 
-#include "SettingKeys.h"
+#include "addon/SettingKeys.h"
 
 #include <settings_file.h>
 
@@ -56,10 +56,11 @@ using SettingsReadings = std::vector<KeyReading>;
 
 // Reads every key of kSettingKeys from handle into record, in the table's
 // order, with get_driver_parameter and get_driver_boolean_parameter: a field
-// whose value does not convert is left as it is. A null handle reads as a
+// whose value does not convert is left as it is. Unused keys are not read. A null handle reads as a
 // file without any of the keys, so it sets every field to the value an
 // absent key gives: the record's initial values. When readings is not null,
-// it receives one KeyReading per key, in the same order; its pointers stay
+// it receives one KeyReading per key, in the same order, unused keys
+// included (where they stand, and nothing converted); its pointers stay
 // valid while handle is loaded. Allocates only for readings.
 void ReadSettings(loaded_settings* handle, Spindrel& record, SettingsReadings* readings);
 

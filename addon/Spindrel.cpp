@@ -1,5 +1,7 @@
-#include "Spindrel.h"
-#include "SettingsReading.h"
+#include "addon/Spindrel.h"
+
+#include "addon/ModifierNames.h"
+#include "addon/SettingsReading.h"
 
 #include <AppDefs.h>
 #include <InterfaceDefs.h>
@@ -7,16 +9,12 @@
 
 static_assert(sizeof(bool) == 1, "the settings record's flags are one byte each");
 
+const char* const kSpindrelSettingsPath = "/boot/home/config/settings/spindrel.settings";
+
 Spindrel::Spindrel()
 {
     SetInitialValues();
     LoadSettings();
-}
-
-Spindrel::Spindrel(const char* settingsPath)
-{
-    SetInitialValues();
-    LoadSettingsFrom(settingsPath);
 }
 
 Spindrel::Spindrel(loaded_settings* settings, std::vector<KeyReading>* readings)
@@ -44,7 +42,22 @@ status_t Spindrel::InitCheck()
 filter_result Spindrel::Filter(BMessage* message, BList*)
 {
     const uint32 state = modifiers();
-    if (IsActive(bypass_key, state) || message->what != B_MOUSE_WHEEL_CHANGED)
+    if (Bypassed(state) || message->what != B_MOUSE_WHEEL_CHANGED)
         return B_DISPATCH_MESSAGE;
     return RewriteWheelDeltas(message, state);
+}
+
+// Every text a query hands out lives in the handle, so each is used up before
+// the handle is released at the end.
+void Spindrel::LoadSettings()
+{
+    loaded_settings* settings = load_driver_settings_from_path(kSpindrelSettingsPath);
+    if (settings != nullptr)
+        ReadSettings(settings, *this, nullptr);
+    unload_driver_settings(settings);
+}
+
+uint32 Spindrel::StringToKey(const char* name)
+{
+    return ModifierBit(name);
 }

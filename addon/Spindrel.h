@@ -4,7 +4,8 @@
 #ifndef SPINDREL_H
 #define SPINDREL_H
 
-#include "ModifierMask.h"
+#include "addon/ModifierMask.h"
+#include "addon/WheelRule.h"
 
 #include <InputServerFilter.h>
 #include <SupportDefs.h>
@@ -19,30 +20,14 @@ struct loaded_settings;
 // The file the add-on reads once, when the filter is created.
 extern const char* const kSpindrelSettingsPath;
 
-// What the filter does to a wheel message that is not the second wheel's,
-// under one modifier state: (h, v) = (dx, dy), or (dy, dx) when swapped, each
-// multiplied by factor when accelerating, then negated where inverted (a
-// zero of either sign stays as it is).
-struct WheelRule
-{
-    bool bypass; // the message is left untouched
-    bool swap;
-    bool accelerate; // multiply by factor
-    uint32 factor;
-    bool invertHorizontal;
-    bool invertVertical;
-};
-
 class Spindrel : public BInputServerFilter
 {
   public:
     // Sets the initial settings, then reads kSpindrelSettingsPath over them.
     Spindrel();
-    // The same, reading settingsPath instead: for hosts that use another file.
-    explicit Spindrel(const char* settingsPath);
     // The same, reading a handle the caller loaded and still owns (null: no
     // file), and telling how each key was read when readings is not null
-    // (see SettingsReading.h).
+    // (see addon/SettingsReading.h).
     Spindrel(loaded_settings* settings, std::vector<KeyReading>* readings);
     ~Spindrel() override;
 
@@ -62,27 +47,28 @@ class Spindrel : public BInputServerFilter
     // null, empty or unknown name.
     uint32 StringToKey(const char* name);
 
-    // Filter's decisions, for hosts that apply them to deltas of their own
-    // (the Linux host's high-resolution wheels), and defined here so that
-    // every caller, Filter first, inlines them. Exact float comparisons: -0
-    // matches 0, a NaN matches nothing.
-    bool IsSecondWheel(float dx, float dy) const
-    {
-        return (dx == x2_up || dx == x2_down) && (dy == y2_up || dy == y2_down);
-    }
-    // The second wheel's step for a report matched by IsSecondWheel: -1 when
-    // dy is y2_up, +1 otherwise (before acceleration). The direction comes
-    // from dy alone, even when dx matched the other pattern.
-    float SecondWheelStep(float dy) const { return dy == y2_up ? -1.0f : 1.0f; }
+    // Filter's decisions, for hosts that apply the rule to deltas of their
+    // own (the Linux host's events), and defined here so that every caller,
+    // Filter first, inlines them.
+    bool Bypassed(uint32 modifierState) const { return IsActive(bypass_key, modifierState); }
     WheelRule RuleFor(uint32 modifierState) const
     {
-        return {IsActive(bypass_key, modifierState),
+        return {Bypassed(modifierState),
                 toggle_wheels != IsActive(wheel_toggle_key, modifierState),
                 speedup_factor != 0 && IsActive(accel_key, modifierState),
                 speedup_factor,
                 invert_horizontal,
                 invert_vertical};
     }
+    // Whether a report is the second wheel's. Exact float comparisons: -0
+    // matches 0, a NaN matches nothing.
+    bool IsSecondWheel(float dx, float dy) const
+    {
+        return (dx == x2_up || dx == x2_down) && (dy == y2_up || dy == y2_down);
+    }
+    // For a report IsSecondWheel matched: whether the wheel was turned up,
+    // from dy alone, even when dx matched the other pattern.
+    bool SecondWheelTurnedUp(float dy) const { return dy == y2_up; }
 
     // The settings record, each field named after the key that sets it; the
     // initial values are those of an absent key (see kSettingKeys). Written
@@ -101,7 +87,6 @@ class Spindrel : public BInputServerFilter
 
   private:
     void SetInitialValues();
-    void LoadSettingsFrom(const char* path);
     // Filter's work on a wheel message, under the modifier state it read.
     filter_result RewriteWheelDeltas(BMessage* message, uint32 state);
 };

@@ -1,4 +1,4 @@
-#include "SettingsShapes.h"
+#include "bench/SettingsShapes.h"
 
 #include <string>
 

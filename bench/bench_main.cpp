@@ -1,6 +1,6 @@
 // Runs the benchmarks with repetitions, then prints every registered report
 // from the medians of this one run.
-#include "BenchReport.h"
+#include "bench/BenchReport.h"
 
 #include <benchmark/benchmark.h>
 

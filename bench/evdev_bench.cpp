@@ -1,9 +1,8 @@
 // Events per second through `spindrel evdev` from a pipe, against `cat` on
 // the same stream, the floor any filter in the pipeline pays: a
 // high-resolution mouse scrolling, and a mouse moving.
-#include "BenchReport.h"
-
-#include <TempDir.h>
+#include "bench/BenchReport.h"
+#include "harness/TempDir.h"
 
 #include <benchmark/benchmark.h>
 

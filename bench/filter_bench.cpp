@@ -1,16 +1,16 @@
 // The filter's cost per message, against two floors measured alongside: a
 // filter that only asks for the modifiers (the call floor), and one that also
 // reads both wheel fields and writes them back (the message floor).
-#include "BenchReport.h"
-#include <AllocationHooks.h>
-
+#include "addon/Spindrel.h"
 #include "addon/WheelFields.h"
+#include "bench/BenchReport.h"
+#include "harness/AllocationHooks.h"
+#include "inputserver/InputServer.h"
+
 #include <AppDefs.h>
-#include <InputServer.h>
 #include <InputServerFilter.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
-#include <Spindrel.h>
 
 #include <benchmark/benchmark.h>
 
@@ -93,7 +93,7 @@ void RunFilter(benchmark::State& state, BInputServerFilter& filter, FilterCase& 
 void BM_Filter(benchmark::State& state)
 {
     FilterCase c = Cases(static_cast<int>(state.range(0)));
-    Spindrel filter("/nonexistent/spindrel.settings");
+    Spindrel filter(nullptr, nullptr);
     if (c.configure != nullptr)
         c.configure(filter);
     state.SetLabel(c.name);

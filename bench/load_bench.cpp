@@ -3,11 +3,10 @@
 // it and passing over its bytes once; and the load's own sequence of malloc,
 // realloc and free calls replayed without parsing. inih, parsing an INI file
 // of the same keys and values, is the peer: it builds no tree.
-#include "BenchReport.h"
-#include "SettingsShapes.h"
-
-#include <AllocationHooks.h>
-#include <TempDir.h>
+#include "bench/BenchReport.h"
+#include "bench/SettingsShapes.h"
+#include "harness/AllocationHooks.h"
+#include "harness/TempDir.h"
 
 #include <settings_file.h>
 

@@ -1,4 +1,4 @@
-#include "Console.h"
+#include "command/Console.h"
 
 #include <unistd.h>
 

@@ -7,7 +7,7 @@
 #ifndef SPINDREL_CONSOLE_H
 #define SPINDREL_CONSOLE_H
 
-#include <SettingsDiagnostics.h>
+#include "text/DiagnosticFormat.h"
 
 #include <string>
 #include <string_view>

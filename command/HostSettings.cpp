@@ -1,10 +1,12 @@
-#include "HostSettings.h"
+#include "command/HostSettings.h"
+
+#include "diagnostics/SettingsDiagnostics.h"
 
 #include <cerrno>
 
 namespace {
 
-bool IsMissingDefault(const SettingsFile& file, const SettingsChoice& choice)
+bool IsMissingDefault(const LoadedFilter& file, const SettingsChoice& choice)
 {
     const settings_report& report = file.Source().Report();
     return !choice.named && report.outcome == SETTINGS_CANNOT_OPEN && report.error_number == ENOENT;
@@ -12,7 +14,7 @@ bool IsMissingDefault(const SettingsFile& file, const SettingsChoice& choice)
 
 } // namespace
 
-bool ReportUnusedSettings(Console& console, const SettingsFile& file, const SettingsChoice& choice)
+bool ReportUnusedSettings(Console& console, const LoadedFilter& file, const SettingsChoice& choice)
 {
     const SettingsSource& source = file.Source();
     if (file.Taken() || IsMissingDefault(file, choice))
@@ -23,7 +25,7 @@ bool ReportUnusedSettings(Console& console, const SettingsFile& file, const Sett
     return false;
 }
 
-void NoteMissingDefault(Console& console, const SettingsFile& file, const SettingsChoice& choice)
+void NoteMissingDefault(Console& console, const LoadedFilter& file, const SettingsChoice& choice)
 {
     if (IsMissingDefault(file, choice)) {
         console.Err(FormatDiagnostic(file.Source().Name(), nullptr, Severity::Note,

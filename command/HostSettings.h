@@ -4,18 +4,17 @@
 #ifndef SPINDREL_HOST_SETTINGS_H
 #define SPINDREL_HOST_SETTINGS_H
 
-#include "Console.h"
-#include "SettingsPath.h"
-
-#include <SettingsFile.h>
+#include "command/Console.h"
+#include "command/SettingsPath.h"
+#include "hosting/LoadedFilter.h"
 
 // Reports on standard error why the add-on does not take the file, unless
 // the file is the default one and simply not there. True when nothing was
 // reported.
-bool ReportUnusedSettings(Console& console, const SettingsFile& file, const SettingsChoice& choice);
+bool ReportUnusedSettings(Console& console, const LoadedFilter& file, const SettingsChoice& choice);
 
 // When the default file was read because none was named and it is not
 // there, says so on standard error, and how to name one.
-void NoteMissingDefault(Console& console, const SettingsFile& file, const SettingsChoice& choice);
+void NoteMissingDefault(Console& console, const LoadedFilter& file, const SettingsChoice& choice);
 
 #endif // SPINDREL_HOST_SETTINGS_H

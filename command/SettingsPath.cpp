@@ -1,6 +1,6 @@
-#include "SettingsPath.h"
+#include "command/SettingsPath.h"
 
-#include <LinuxDefaults.h>
+#include "evdev/LinuxDefaults.h"
 
 #include <cstdlib>
 

@@ -4,7 +4,7 @@
 #ifndef SPINDREL_VERBS_H
 #define SPINDREL_VERBS_H
 
-#include "Console.h"
+#include "command/Console.h"
 
 #include <map>
 #include <optional>
@@ -24,7 +24,7 @@ struct OptionSpec
     const char* name;  // the long name, "settings"
     char letter;       // the short one, or 0
     const char* value; // what the value is ("FILE"), or null for a flag
-    const char* help;  // one line
+    std::string help;  // a line each; each is wrapped to the column it stands in
 };
 
 struct Invocation;
@@ -34,7 +34,7 @@ struct VerbSpec
     const char* name;
     const char* operand;             // "[FILE]", or null when the verb takes none
     const char* summary;             // one line, for spindrel --help
-    const char* description;         // what VERB --help says after its usage line
+    std::string description;         // what VERB --help says after its usage line
     bool readsSettings;              // the settings-file paragraph belongs in its help
     const char* exitStatus;          // what statuses 0 and 1 mean, a line each
     std::vector<OptionSpec> options; // besides --color and --help, which all have
@@ -53,21 +53,14 @@ struct Invocation
     std::optional<std::string> Value(const char* option) const;
 };
 
+// Every verb, in the order --help lists them.
+const std::vector<VerbSpec>& Verbs();
 const VerbSpec* FindVerb(const std::string& name);
 
-// The help of the command and of one verb, as --help prints them.
-std::string CommandHelp();
-std::string VerbHelp(const VerbSpec& verb);
-
-// Reads a verb's arguments (argv[0] is the verb). Returns kExitOk with
-// *invocation filled, or the status to exit with after printing the verb's
-// help (kExitOk, wantsHelp set) or a usage error (kExitUsage).
-int ParseVerbArguments(const VerbSpec& verb, int argc, char** argv, Invocation* invocation,
-                       bool* wantsHelp);
-
-// Prints "spindrel: [VERB: ]MESSAGE" and where to find help on standard
-// error; returns kExitUsage.
-int UsageError(const VerbSpec* verb, const std::string& message);
+// The options a verb accepts: its own, then --color and --help.
+std::vector<OptionSpec> AllOptions(const VerbSpec& verb);
+// The command's own options, before a verb.
+std::vector<OptionSpec> CommandOptions();
 
 int RunReplay(Invocation& invocation);
 int RunCheck(Invocation& invocation);

@@ -1,17 +1,16 @@
 // spindrel check: will the add-on take a settings file, and what will it
 // ignore? Diagnostics on standard error, the verdict on standard output.
-#include "HostSettings.h"
-#include "Verbs.h"
-
-#include <SafeText.h>
-#include <SettingsDiagnostics.h>
+#include "command/HostSettings.h"
+#include "command/Verbs.h"
+#include "diagnostics/SettingsDiagnostics.h"
+#include "text/SafeText.h"
 
 int RunCheck(Invocation& invocation)
 {
     Console& console = invocation.console;
     const bool quiet = invocation.Has("quiet");
     const SettingsChoice choice = ChooseSettings(invocation.operand);
-    const SettingsFile file(choice.path);
+    const LoadedFilter file(choice.path);
 
     size_t warnings = 0;
     for (const Diagnostic& diagnostic : DiagnoseSettings(file)) {

@@ -1,49 +1,24 @@
-// The verbs of the Linux host, both interception-tools filters of struct
-// input_event records from standard input to standard output: spindrel evdev,
-// the filter, and spindrel modifiers, the keyboard's side of a merge.
-#include "HostSettings.h"
-#include "Verbs.h"
-
-#include <EventPump.h>
-#include <FloatText.h>
-#include <LinuxDefaults.h>
-#include <ModifierNames.h>
+// spindrel evdev: the filter on Linux, an interception-tools filter of
+// struct input_event records from standard input to standard output.
+#include "command/Arguments.h"
+#include "command/HostSettings.h"
+#include "command/PumpReport.h"
+#include "command/Verbs.h"
+#include "evdev/EvdevFrames.h"
+#include "evdev/LinuxDefaults.h"
+#include "text/WheelText.h"
 
 #include <unistd.h>
 
 namespace {
 
-int ReportPump(Console& console, const PumpResult& result)
-{
-    switch (result.outcome) {
-    case PumpResult::Ended:
-        return kExitOk;
-    case PumpResult::PartialEvent:
-        console.Error("the input ends in a partial event of " +
-                      std::to_string(result.partialBytes) + " bytes (an event is " +
-                      std::to_string(sizeof(input_event)) + " bytes)");
-        break;
-    case PumpResult::ReadFailed:
-        console.Error("cannot read the input", result.error);
-        break;
-    case PumpResult::WriteFailed:
-        console.Error("cannot write the output", result.error);
-        break;
-    }
-    return kExitFailure;
-}
-
-// A frame as replay prints a message, with the modifiers held:
-//     0 2 -> 1 0 B_SCROLL_LOCK
+// A frame as replay prints a message, with the modifiers held: its notches
+// as they were written, or its fractions of a notch.
 std::string TraceLine(const WheelFrame& frame)
 {
-    std::string line = FormatFloat(frame.inH) + ' ' + FormatFloat(frame.inV) + " -> " +
-                       FormatFloat(frame.outH) + ' ' + FormatFloat(frame.outV);
-    for (const ModifierName& modifier : kModifierNames) {
-        if ((frame.modifiers & modifier.bit) != 0)
-            line += std::string(" ") + modifier.name;
-    }
-    return line + '\n';
+    if (frame.notches)
+        return WheelLine(frame.in, frame.out, frame.modifiers);
+    return WheelLine(NotchFractions(frame.in), NotchFractions(frame.out), frame.modifiers);
 }
 
 } // namespace
@@ -55,7 +30,7 @@ int RunEvdev(Invocation& invocation)
     if (settings.path == "-")
         return UsageError(invocation.verb, "the settings cannot be standard input, which carries "
                                            "the events");
-    SettingsFile file(settings.path);
+    LoadedFilter file(settings.path);
     const bool settingsUsed = ReportUnusedSettings(console, file, settings);
     ApplyLinuxDefaults(file.Filter(), file.Readings());
 
@@ -73,10 +48,4 @@ int RunEvdev(Invocation& invocation)
         });
     const int status = ReportPump(console, result);
     return status == kExitOk && !settingsUsed ? kExitFailure : status;
-}
-
-int RunModifiers(Invocation& invocation)
-{
-    return ReportPump(invocation.console,
-                      PumpEvents(STDIN_FILENO, STDOUT_FILENO, KeepModifierEvents));
 }

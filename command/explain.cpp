@@ -1,17 +1,16 @@
 // spindrel explain: the settings record the filter runs with, field by field,
 // and where each value comes from.
-#include "HostSettings.h"
-#include "Verbs.h"
-
-#include <Explanation.h>
-#include <LinuxDefaults.h>
-#include <SettingsDiagnostics.h>
+#include "command/HostSettings.h"
+#include "command/Verbs.h"
+#include "diagnostics/Explanation.h"
+#include "diagnostics/SettingsDiagnostics.h"
+#include "evdev/LinuxDefaults.h"
 
 int RunExplain(Invocation& invocation)
 {
     Console& console = invocation.console;
     const SettingsChoice choice = ChooseSettings(invocation.operand);
-    SettingsFile file(choice.path);
+    LoadedFilter file(choice.path);
     const bool detectionOff =
         invocation.Has("evdev") && ApplyLinuxDefaults(file.Filter(), file.Readings());
 

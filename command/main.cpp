@@ -1,9 +1,10 @@
 // spindrel: hosts the Spindrel filter as the Input Server would, so that a
 // user can see what it does and whether it will take a settings file, and
 // runs it on Linux.
-#include "Verbs.h"
-
-#include <SafeText.h>
+#include "command/Arguments.h"
+#include "command/Help.h"
+#include "command/Verbs.h"
+#include "text/SafeText.h"
 
 #include <getopt.h>
 

@@ -1,11 +1,11 @@
 // spindrel replay: wheel messages from an events file through the filter.
-#include "HostSettings.h"
-#include "Verbs.h"
-
-#include <EventLine.h>
-#include <FloatText.h>
-#include <InputServer.h>
-#include <SafeText.h>
+#include "command/Arguments.h"
+#include "command/HostSettings.h"
+#include "command/Verbs.h"
+#include "events/EventLine.h"
+#include "inputserver/InputServer.h"
+#include "text/SafeText.h"
+#include "text/WheelText.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -23,8 +23,7 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 std::string Replayed(BInputServerFilter& filter, const WheelEvent& event)
 {
     const HostedWheel out = HostWheelMessage(filter, event.dx, event.dy, event.modifiers);
-    return FormatFloat(event.dx) + ' ' + FormatFloat(event.dy) + " -> " + FormatFloat(out.h) + ' ' +
-           FormatFloat(out.v) + '\n';
+    return WheelLine(WheelPair<float>{event.dx, event.dy}, WheelPair<float>{out.h, out.v});
 }
 
 // Runs every line; false when a line was refused or the input could not be
@@ -72,7 +71,7 @@ int RunReplay(Invocation& invocation)
         return UsageError(invocation.verb, "the settings and the events cannot both be standard "
                                            "input; name the events file");
 
-    SettingsFile file(settings.path);
+    LoadedFilter file(settings.path);
     const bool settingsUsed = ReportUnusedSettings(console, file, settings);
 
     File opened;

@@ -1,13 +1,13 @@
-#include "Explanation.h"
+#include "diagnostics/Explanation.h"
 
-#include "RecordText.h"
-#include "SafeText.h"
+#include "diagnostics/RecordText.h"
+#include "text/SafeText.h"
 
 namespace {
 
 std::string LineOf(const SettingsSource& source, const char* word)
 {
-    return "line " + std::to_string(source.LocationOf(source.OffsetOf(word)).line);
+    return "line " + std::to_string(source.PlaceOf(word).line);
 }
 
 std::string NoValueMeaning(const KeyReading& reading, const std::string& field)
@@ -73,8 +73,7 @@ std::string Provenance(const Explained& explained, const KeyReading& reading,
         text += reading.overridden.size() == 1 ? "; overrides line " : "; overrides lines ";
         const char* separator = "";
         for (const settings_parameter* earlier : reading.overridden) {
-            text +=
-                separator + std::to_string(source.LocationOf(source.OffsetOf(earlier->name)).line);
+            text += separator + std::to_string(source.PlaceOf(earlier->name).line);
             separator = ", ";
         }
     }
@@ -87,6 +86,8 @@ std::string ExplainTable(const Explained& explained)
 {
     std::string out;
     for (const KeyReading& reading : explained.file.Readings()) {
+        if (!HasField(*reading.key))
+            continue;
         std::string name = reading.key->name;
         name.resize(18, ' ');
         std::string value = FieldText(explained.file.Filter(), *reading.key);
@@ -98,11 +99,13 @@ std::string ExplainTable(const Explained& explained)
     return out;
 }
 
-std::string ExplainJson(const SettingsFile& file)
+std::string ExplainJson(const LoadedFilter& file)
 {
     std::string out = "{";
     const char* separator = "";
     for (const KeyReading& reading : file.Readings()) {
+        if (!HasField(*reading.key))
+            continue;
         out += std::string(separator) + '"' + reading.key->name +
                "\": " + FieldJson(file.Filter(), *reading.key);
         separator = ", ";

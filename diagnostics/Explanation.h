@@ -3,21 +3,21 @@
 #ifndef SPINDREL_EXPLANATION_H
 #define SPINDREL_EXPLANATION_H
 
-#include "SettingsFile.h"
+#include "hosting/LoadedFilter.h"
 
 #include <string>
 
 struct Explained
 {
-    const SettingsFile& file;
+    const LoadedFilter& file;
     bool detectionOff; // the Linux host switched second-wheel detection off
 };
 
-// One line a field, in the order of kSettingKeys:
+// One line a field (unused keys set none), in the order of kSettingKeys:
 //     speedup_factor    16                           line 4: "0x10", hexadecimal
 std::string ExplainTable(const Explained& explained);
 
 // One JSON object of field names and values, in the same order.
-std::string ExplainJson(const SettingsFile& file);
+std::string ExplainJson(const LoadedFilter& file);
 
 #endif // SPINDREL_EXPLANATION_H

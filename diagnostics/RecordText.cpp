@@ -1,7 +1,7 @@
-#include "RecordText.h"
+#include "diagnostics/RecordText.h"
 
-#include <FloatText.h>
-#include <ModifierNames.h>
+#include "text/FloatText.h"
+#include "text/WheelText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,12 +12,8 @@ std::string MaskText(uint32 mask)
 {
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%04x", mask);
-    std::string text = hex;
-    for (const ModifierName& modifier : kModifierNames) {
-        if (mask == modifier.bit)
-            text += std::string(" (") + modifier.name + ")";
-    }
-    return text;
+    const std::string names = ModifierNamesText(mask);
+    return names.empty() ? std::string(hex) : hex + (" (" + names + ")");
 }
 
 } // namespace
@@ -47,6 +43,8 @@ std::string FieldJson(const Spindrel& record, const SettingKey& key)
         return std::to_string(record.*key.word);
     case SettingKind::SignedNumber:
         return std::isnan(record.*key.delta) ? "null" : FormatFloat(record.*key.delta);
+    case SettingKind::Unused:
+        break;
     }
     return "null";
 }

@@ -2,12 +2,12 @@
 #ifndef SPINDREL_RECORD_TEXT_H
 #define SPINDREL_RECORD_TEXT_H
 
-#include <SettingKeys.h>
+#include "addon/SettingKeys.h"
 
 #include <string>
 
 // "true", "16", "-2", "0x0010 (B_SCROLL_LOCK)"; "none" for a delta that is
-// NaN, which matches nothing.
+// NaN, which matches nothing. Only for a key that has a field.
 std::string FieldText(const Spindrel& record, const SettingKey& key);
 
 // The same as a JSON value: true or false, a number, or null for NaN.

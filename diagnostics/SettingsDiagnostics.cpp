@@ -1,10 +1,9 @@
-#include "SettingsDiagnostics.h"
+#include "diagnostics/SettingsDiagnostics.h"
 
-#include "RecordText.h"
-#include "SafeText.h"
-#include "Suggestion.h"
-
-#include <FloatText.h>
+#include "diagnostics/RecordText.h"
+#include "diagnostics/Suggestion.h"
+#include "settings/settings_query.h"
+#include "text/SafeText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +11,6 @@
 
 namespace {
 
-const char* const kFirstWheelKeys[] = {"x1_up", "x1_down", "y1_up", "y1_down"};
 const char kByteOrderMark[] = "\xEF\xBB\xBF";
 const char kNothingUsed[] = "; nothing in this file is used";
 
@@ -58,24 +56,30 @@ Diagnostic TextError(const SettingsSource& source)
     return {Severity::Error, true, report.offset, message};
 }
 
-std::vector<std::string> KnownKeys()
+bool IsUsedKey(const SettingKey* key)
+{
+    return key != nullptr && HasField(*key);
+}
+
+std::vector<std::string> UsedKeys()
 {
     std::vector<std::string> keys;
-    for (const SettingKey& key : kSettingKeys)
-        keys.push_back(key.name);
+    for (const SettingKey& key : kSettingKeys) {
+        if (HasField(key))
+            keys.push_back(key.name);
+    }
     return keys;
 }
 
-bool IsKnownKey(const char* name)
+// "true/false, yes/no, ..., 1/0", from the library's own pairs.
+std::string BooleanWords()
 {
-    return std::any_of(std::begin(kSettingKeys), std::end(kSettingKeys),
-                       [name](const SettingKey& key) { return std::strcmp(key.name, name) == 0; });
-}
-
-bool IsFirstWheelKey(const char* name)
-{
-    return std::any_of(std::begin(kFirstWheelKeys), std::end(kFirstWheelKeys),
-                       [name](const char* key) { return std::strcmp(key, name) == 0; });
+    std::string words;
+    for (size_t i = 0; settings_true_words[i] != nullptr; i++) {
+        words += std::string(i == 0 ? "" : ", ") + settings_true_words[i] + '/' +
+                 settings_false_words[i];
+    }
+    return words;
 }
 
 std::string WithSuggestion(std::string message, const std::string& suggestion)
@@ -99,7 +103,7 @@ std::string AsDecimal(const char* text)
 class Collector
 {
   public:
-    explicit Collector(const SettingsFile& file) : fFile(file) {}
+    explicit Collector(const LoadedFilter& file) : fFile(file) {}
 
     void Warn(const char* word, std::string message)
     {
@@ -109,11 +113,7 @@ class Collector
     {
         fFound.push_back({Severity::Warning, true, offset, std::move(message)});
     }
-    size_t LineOf(const char* word) const
-    {
-        const SettingsSource& source = fFile.Source();
-        return source.LocationOf(source.OffsetOf(word)).line;
-    }
+    size_t LineOf(const char* word) const { return fFile.Source().PlaceOf(word).line; }
     std::string Field(const SettingKey& key) const { return FieldText(fFile.Filter(), key); }
 
     std::vector<Diagnostic> Sorted()
@@ -125,7 +125,7 @@ class Collector
     }
 
   private:
-    const SettingsFile& fFile;
+    const LoadedFilter& fFile;
     std::vector<Diagnostic> fFound;
 };
 
@@ -134,8 +134,7 @@ std::string NotConverted(const KeyReading& reading, const std::string& stays)
     const std::string name = reading.key->name;
     const char* value = reading.parameter->values[0];
     if (reading.key->kind == SettingKind::Boolean) {
-        return Quoted(value) +
-               " is not a boolean word (yes/no, true/false, on/off, enable/disable, 1/0); " + name +
+        return Quoted(value) + " is not a boolean word (" + BooleanWords() + "); " + name +
                " stays " + stays;
     }
     if ((reading.facts & kOctal) != 0) {
@@ -200,11 +199,27 @@ void CheckValue(Collector& out, const KeyReading& reading)
     }
 }
 
+// Every time an unused key is given.
+void CheckUnused(Collector& out, const KeyReading& reading)
+{
+    std::vector<const settings_parameter*> given = reading.overridden;
+    given.push_back(reading.parameter);
+    for (const settings_parameter* parameter : given) {
+        out.Warn(parameter->name,
+                 std::string(parameter->name) +
+                     " is accepted but has no effect: the first wheel's deltas are not used");
+    }
+}
+
 void CheckReadings(Collector& out, const SettingsReadings& readings)
 {
     for (const KeyReading& reading : readings) {
         if (reading.parameter == nullptr)
             continue;
+        if (!HasField(*reading.key)) {
+            CheckUnused(out, reading);
+            continue;
+        }
         const std::string name = reading.key->name;
         for (const settings_parameter* earlier : reading.overridden) {
             out.Warn(earlier->name, name + " is given again on line " +
@@ -227,21 +242,15 @@ std::string UnknownKey(const char* name, bool first)
                "key: " +
                Quoted(name) + " is unknown and ignored; save the file without the mark";
     }
-    return WithSuggestion("unknown key " + Quoted(name) + " is ignored",
-                          Suggest(name, KnownKeys()));
+    return WithSuggestion("unknown key " + Quoted(name) + " is ignored", Suggest(name, UsedKeys()));
 }
 
 void CheckNames(Collector& out, const loaded_settings* handle)
 {
     for (int32 i = 0; i < handle->parameter_count; i++) {
         const char* name = handle->parameters[i].name;
-        if (IsFirstWheelKey(name)) {
-            out.Warn(name, std::string(name) +
-                               " is accepted but has no effect: the first wheel's deltas are "
-                               "not used");
-        } else if (!IsKnownKey(name)) {
+        if (FindSettingKey(name) == nullptr)
             out.Warn(name, UnknownKey(name, i == 0));
-        }
     }
 }
 
@@ -249,7 +258,7 @@ void CheckBlocks(Collector& out, const settings_parameter* parameters, int32 cou
 {
     for (int32 i = 0; i < count; i++) {
         const settings_parameter& child = parameters[i];
-        if (IsKnownKey(child.name)) {
+        if (IsUsedKey(FindSettingKey(child.name))) {
             out.Warn(child.name, std::string(child.name) +
                                      " inside a block is never read: only top-level keys count");
         }
@@ -289,7 +298,7 @@ Diagnostic LoadError(const SettingsSource& source)
     return FileError("cannot load the file");
 }
 
-std::vector<Diagnostic> DiagnoseSettings(const SettingsFile& file)
+std::vector<Diagnostic> DiagnoseSettings(const LoadedFilter& file)
 {
     const SettingsSource& source = file.Source();
     if (!file.Taken())
@@ -313,8 +322,7 @@ std::string FormatDiagnostic(const SettingsSource& source, const Diagnostic& dia
     if (!diagnostic.hasPlace)
         return FormatDiagnostic(source.Name(), nullptr, diagnostic.severity, diagnostic.message,
                                 colours);
-    const Location location = source.LocationOf(diagnostic.offset);
-    const Place place{location.line, location.column, source.LineAt(diagnostic.offset)};
+    const Place place = source.PlaceAt(diagnostic.offset);
     return FormatDiagnostic(source.Name(), &place, diagnostic.severity, diagnostic.message,
                             colours);
 }

@@ -4,8 +4,8 @@
 #ifndef SPINDREL_SETTINGS_DIAGNOSTICS_H
 #define SPINDREL_SETTINGS_DIAGNOSTICS_H
 
-#include "DiagnosticFormat.h"
-#include "SettingsFile.h"
+#include "hosting/LoadedFilter.h"
+#include "text/DiagnosticFormat.h"
 
 #include <string>
 #include <vector>
@@ -24,7 +24,7 @@ Diagnostic LoadError(const SettingsSource& source);
 
 // LoadError when the add-on does not take the file; otherwise a warning for
 // each thing it ignores or reads otherwise than written, in file order.
-std::vector<Diagnostic> DiagnoseSettings(const SettingsFile& file);
+std::vector<Diagnostic> DiagnoseSettings(const LoadedFilter& file);
 
 // The diagnostic as DiagnosticFormat.h writes it, at its place in the file.
 std::string FormatDiagnostic(const SettingsSource& source, const Diagnostic& diagnostic,

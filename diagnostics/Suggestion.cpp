@@ -1,9 +1,11 @@
-#include "Suggestion.h"
+#include "diagnostics/Suggestion.h"
 
-#include <ModifierNames.h>
+#include "addon/ModifierNames.h"
+#include "keymap/LinuxModifiers.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace {
 
@@ -52,30 +54,6 @@ size_t Closeness(const std::string& word, const std::string& candidate, size_t c
     return 2 + EditDistance(w, c);
 }
 
-// What people call a modifier, and the platform's name for the bit the Linux
-// host gives that key (B_ and _KEY left out).
-struct KeyMeaning
-{
-    const char* word;
-    const char* name;
-    bool sided; // has left and right bits
-};
-
-const KeyMeaning kKeyMeanings[] = {
-    {"shift", "SHIFT", true},         {"ctrl", "CONTROL", true},
-    {"control", "CONTROL", true},     {"ctl", "CONTROL", true},
-    {"alt", "COMMAND", true},         {"altgr", "RIGHT_COMMAND", false},
-    {"command", "COMMAND", true},     {"cmd", "COMMAND", true},
-    {"super", "OPTION", true},        {"meta", "OPTION", true},
-    {"win", "OPTION", true},          {"windows", "OPTION", true},
-    {"logo", "OPTION", true},         {"option", "OPTION", true},
-    {"opt", "OPTION", true},          {"menu", "MENU", false},
-    {"compose", "MENU", false},       {"capslock", "CAPS_LOCK", false},
-    {"caps", "CAPS_LOCK", false},     {"numlock", "NUM_LOCK", false},
-    {"num", "NUM_LOCK", false},       {"scrolllock", "SCROLL_LOCK", false},
-    {"scroll", "SCROLL_LOCK", false},
-};
-
 bool StripPrefix(std::string& text, const std::string& prefix)
 {
     if (text.size() <= prefix.size() || text.compare(0, prefix.size(), prefix) != 0)
@@ -116,20 +94,70 @@ void SplitSide(const std::string& word, std::string* side, std::string* rest)
     *rest = text;
 }
 
+bool HasWord(const char* words, const std::string& word)
+{
+    for (const char* at = words; *at != '\0';) {
+        const size_t length = std::strcspn(at, " ");
+        if (word.compare(0, std::string::npos, at, length) == 0)
+            return true;
+        at += length + (at[length] == ' ' ? 1 : 0);
+    }
+    return false;
+}
+
+// The bit of bits whose name has the side ("LEFT_"), or 0.
+uint32 SidedBit(uint32 bits, const std::string& side)
+{
+    const std::string prefix = "B_" + side;
+    for (const ModifierName& modifier : kModifierNames) {
+        if ((bits & modifier.bit) != 0 &&
+            std::strncmp(modifier.name, prefix.c_str(), prefix.size()) == 0)
+            return modifier.bit;
+    }
+    return 0;
+}
+
+std::string NameOf(uint32 bit)
+{
+    for (const ModifierName& modifier : kModifierNames) {
+        if (modifier.bit == bit)
+            return modifier.name;
+    }
+    return std::string();
+}
+
+// The bit a Linux key's word stands for: with a side, that side's bit ("left
+// alt": B_LEFT_COMMAND_KEY); without, the bit the keys of that word share
+// ("alt": B_COMMAND_KEY), or the one key's own when only one has it
+// ("altgr": B_RIGHT_COMMAND_KEY).
+uint32 MeantBit(const std::string& side, const std::string& rest)
+{
+    uint32 shared = ~uint32{0};
+    uint32 only = 0;
+    int keys = 0;
+    for (const LinuxModifier& modifier : kLinuxModifiers) {
+        if (!HasWord(modifier.words, rest))
+            continue;
+        if (!side.empty()) {
+            if (const uint32 bit = SidedBit(modifier.bits, side); bit != 0)
+                return bit;
+            continue;
+        }
+        keys++;
+        shared &= modifier.bits;
+        const uint32 sided = SidedBit(modifier.bits, "LEFT_") | SidedBit(modifier.bits, "RIGHT_");
+        only = sided != 0 ? sided : modifier.bits;
+    }
+    return keys == 0 ? 0 : keys == 1 ? only : shared;
+}
+
 std::string ByMeaning(const std::string& word)
 {
     std::string side;
     std::string rest;
     SplitSide(word, &side, &rest);
-    for (const KeyMeaning& meaning : kKeyMeanings) {
-        if (rest != meaning.word || (!side.empty() && !meaning.sided))
-            continue;
-        std::string name = std::string("B_") + side + meaning.name;
-        if (ModifierBit(name.c_str()) == 0)
-            name += "_KEY";
-        return ModifierBit(name.c_str()) != 0 && name != word ? name : std::string();
-    }
-    return std::string();
+    const std::string name = NameOf(MeantBit(side, rest));
+    return name != word ? name : std::string();
 }
 
 } // namespace

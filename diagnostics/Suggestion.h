@@ -10,12 +10,11 @@
 // or with which it begins ("speedup" for "speedup_factor"), or one a couple of typing slips away.
 std::string Suggest(const std::string& word, const std::vector<std::string>& candidates);
 
-// The modifier name a word most likely meant, by meaning first: the names a
-// Linux keyboard gives its keys, and the usual short forms, in any case, with
-// or without a side ("alt", "B_ALT_KEY", "KEY_LEFTMETA", "right ctrl"), give
-// the bit the Linux host sets for that key (Alt is B_COMMAND_KEY, Super and
-// Meta are B_OPTION_KEY, Compose is B_MENU_KEY). Then by spelling, as
-// Suggest does. Empty when neither finds one.
+// The modifier name a word most likely meant, by meaning first: what people
+// call a Linux key (keymap/LinuxModifiers.h), in any case, with or without a
+// side ("alt", "B_ALT_KEY", "KEY_LEFTMETA", "right ctrl"), gives the bit the
+// Linux host sets for that key. Then by spelling, as Suggest does. Empty
+// when neither finds one.
 std::string SuggestModifierName(const std::string& word);
 
 #endif // SPINDREL_SUGGESTION_H

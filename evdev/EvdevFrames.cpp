@@ -1,4 +1,4 @@
-#include "EvdevFrames.h"
+#include "evdev/EvdevFrames.h"
 
 #include <cstdint>
 #include <cstring>
@@ -7,6 +7,14 @@ namespace {
 
 // High-resolution wheel units per notch.
 const int64 kHighResolutionNotch = 120;
+
+// The one place the two conventions meet: evdev's vertical wheel counts up
+// for positive, the platform's down, so a vertical value changes its sign on
+// the way either way.
+int64 InOtherConvention(bool vertical, int64 value)
+{
+    return vertical ? -value : value;
+}
 
 int32 Clamped(int64 value)
 {
@@ -25,43 +33,31 @@ bool IsHighResolution(uint16_t code)
     return code == REL_WHEEL_HI_RES || code == REL_HWHEEL_HI_RES;
 }
 
-uint16_t WheelCode(bool vertical, bool highResolution)
+// Writes a platform delta into a wheel event of the same resolution.
+void Write(input_event& event, const AxisDelta<int64>& delta)
 {
-    if (vertical)
-        return highResolution ? REL_WHEEL_HI_RES : REL_WHEEL;
-    return highResolution ? REL_HWHEEL_HI_RES : REL_HWHEEL;
+    const bool highResolution = IsHighResolution(event.code);
+    if (delta.vertical)
+        event.code = highResolution ? REL_WHEEL_HI_RES : REL_WHEEL;
+    else
+        event.code = highResolution ? REL_HWHEEL_HI_RES : REL_HWHEEL;
+    event.value = Clamped(InOtherConvention(delta.vertical, delta.value));
 }
 
-// A delta on the platform's axis as the event value of that axis: the
-// vertical axis is the other way round.
-int64 EventValue(bool vertical, int64 delta)
-{
-    return vertical ? -delta : delta;
-}
-
-bool IsIdentity(const WheelRule& rule)
-{
-    return !rule.swap && !(rule.accelerate && rule.factor != 1) && !rule.invertHorizontal &&
-           !rule.invertVertical;
-}
-
-// The first wheel's rule on one event: (h, v) to (v, h) when swapped, times
-// the factor when accelerating, negated where inverted. The product of a
-// 32-bit value and a 32-bit factor is exact in 64 bits.
-void Map(input_event& event, const WheelRule& rule)
+// A first-wheel event moved by the rule.
+void MoveByRule(input_event& event, const WheelRule& rule)
 {
     const bool vertical = IsVertical(event.code);
-    int64 delta = EventValue(vertical, event.value);
-    if (rule.accelerate)
-        delta *= rule.factor;
-    const bool outVertical = vertical != rule.swap;
-    if (outVertical ? rule.invertVertical : rule.invertHorizontal)
-        delta = -delta;
-    event.code = WheelCode(outVertical, IsHighResolution(event.code));
-    event.value = Clamped(EventValue(outVertical, delta));
+    Write(event, ApplyRule(rule, vertical, InOtherConvention(vertical, int64{event.value})));
 }
 
 } // namespace
+
+WheelPair<float> NotchFractions(const WheelPair<int64>& units)
+{
+    const float notch = static_cast<float>(kHighResolutionNotch);
+    return {static_cast<float>(units.h) / notch, static_cast<float>(units.v) / notch};
+}
 
 void EvdevFrames::Sums::Add(const input_event& event)
 {
@@ -82,6 +78,12 @@ void EvdevFrames::Sums::Add(const input_event& event)
         hh += event.value;
         break;
     }
+}
+
+WheelPair<int64> EvdevFrames::Sums::Deltas(bool notches) const
+{
+    return notches ? WheelPair<int64>{h, InOtherConvention(true, w)}
+                   : WheelPair<int64>{hh, InOtherConvention(true, wh)};
 }
 
 EventBlock EvdevFrames::Process(input_event* events, size_t count)
@@ -121,14 +123,15 @@ size_t EvdevFrames::EndFrame(input_event* frame, size_t length)
     const uint32 state = fModifiers.State();
     const WheelRule rule = fFilter.RuleFor(state);
     if (!rule.bypass) {
-        if (in.classic &&
-            fFilter.IsSecondWheel(static_cast<float>(in.h), static_cast<float>(-in.w))) {
-            length = RewriteSecondWheel(frame, length, rule,
-                                        fFilter.SecondWheelStep(static_cast<float>(-in.w)));
-        } else if (!IsIdentity(rule)) {
+        const WheelPair<int64> notches = in.Deltas(true);
+        const float h = static_cast<float>(notches.h);
+        const float v = static_cast<float>(notches.v);
+        if (in.classic && fFilter.IsSecondWheel(h, v)) {
+            length = RewriteSecondWheel(frame, length, rule, fFilter.SecondWheelTurnedUp(v));
+        } else if (!rule.IsIdentity()) {
             for (size_t i = 0; i < length; i++) {
                 if (IsWheelEvent(frame[i]))
-                    Map(frame[i], rule);
+                    MoveByRule(frame[i], rule);
             }
         }
     }
@@ -138,31 +141,23 @@ size_t EvdevFrames::EndFrame(input_event* frame, size_t length)
 }
 
 // The classic events become one event of the step, the high-resolution ones
-// one event of 120 times it, each where the first of its kind stood.
+// one event of the step in their units, each where the first of its kind
+// stood.
 size_t EvdevFrames::RewriteSecondWheel(input_event* frame, size_t length, const WheelRule& rule,
-                                       float direction) const
+                                       bool turnedUp) const
 {
-    int64 step = direction < 0 ? -1 : 1;
-    if (rule.accelerate)
-        step *= rule.factor;
-    const bool vertical = rule.swap;
-    if (vertical ? rule.invertVertical : rule.invertHorizontal)
-        step = -step;
-
-    bool classicWritten = false;
-    bool highResolutionWritten = false;
+    const AxisDelta<int64> steps[2] = {SecondWheelStep(rule, turnedUp, int64{1}),
+                                       SecondWheelStep(rule, turnedUp, kHighResolutionNotch)};
+    bool written[2] = {false, false}; // classic, high-resolution
     size_t kept = 0;
     for (size_t i = 0; i < length; i++) {
         input_event event = frame[i];
         if (IsWheelEvent(event)) {
-            const bool highResolution = IsHighResolution(event.code);
-            bool& written = highResolution ? highResolutionWritten : classicWritten;
-            if (written)
+            const int kind = IsHighResolution(event.code) ? 1 : 0;
+            if (written[kind])
                 continue;
-            written = true;
-            event.code = WheelCode(vertical, highResolution);
-            event.value =
-                Clamped(EventValue(vertical, highResolution ? kHighResolutionNotch * step : step));
+            written[kind] = true;
+            Write(event, steps[kind]);
         }
         frame[kept++] = event;
     }
@@ -176,14 +171,5 @@ void EvdevFrames::Trace(const Sums& in, const input_event* frame, size_t length,
         if (IsWheelEvent(frame[i]))
             out.Add(frame[i]);
     }
-    // The message's deltas: notches, or fractions of one.
-    const auto deltas = [](const Sums& sums, bool notches, float* h, float* v) {
-        const float scale = notches ? 1.0f : static_cast<float>(kHighResolutionNotch);
-        *h = static_cast<float>(notches ? sums.h : sums.hh) / scale;
-        *v = static_cast<float>(-(notches ? sums.w : sums.wh)) / scale;
-    };
-    WheelFrame traced{0, 0, 0, 0, state};
-    deltas(in, in.classic, &traced.inH, &traced.inV);
-    deltas(out, in.classic, &traced.outH, &traced.outV);
-    fTrace->push_back(traced);
+    fTrace->push_back({in.Deltas(in.classic), out.Deltas(in.classic), in.classic, state});
 }

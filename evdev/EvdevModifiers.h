@@ -1,9 +1,10 @@
-// The modifier state of an evdev stream, as the platform's modifier bits:
-// Shift, Control, Alt (the platform's Command key), Meta (its Option key) and
-// Compose (its Menu key), each with its side's bit and the combined bit, and
-// the Caps, Num and Scroll Lock bits while their LEDs are on.
+// The modifier state of an evdev stream, as the platform's modifier bits of
+// keymap/LinuxModifiers.h: each modifier key's bits while it is held, each
+// lock's while its LED is on.
 #ifndef SPINDREL_EVDEV_MODIFIERS_H
 #define SPINDREL_EVDEV_MODIFIERS_H
+
+#include "evdev/EventPump.h"
 
 #include <SupportDefs.h>
 
@@ -24,13 +25,16 @@ class EvdevModifiers
   private:
     void ObserveKeyOrLed(const input_event& event);
 
-    uint32 fHeldKeys = 0; // one bit per key of the table, one per side
-    uint32 fLocks = 0;
-    uint32 fState = 0; // the platform's bits for both
+    uint32 fOn = 0;    // one bit per key or LED of the table
+    uint32 fState = 0; // the platform's bits of those that are on
 };
 
 // True for the events EvdevModifiers takes note of: a modifier key's press,
 // repeat or release, or a lock LED's change.
 bool IsModifierEvent(const input_event& event);
+
+// The stage of `spindrel modifiers`: keeps the modifier key and lock LED
+// events, in order, and drops every other one, SYN_REPORTs included.
+EventBlock KeepModifierEvents(input_event* events, size_t count);
 
 #endif // SPINDREL_EVDEV_MODIFIERS_H

@@ -1,4 +1,4 @@
-#include "EventPump.h"
+#include "evdev/EventPump.h"
 
 #include <unistd.h>
 
@@ -68,14 +68,4 @@ PumpResult PumpEvents(int in, int out, const EventStage& stage,
     if (partial != 0)
         return {PumpResult::PartialEvent, 0, partial};
     return {PumpResult::Ended, 0, 0};
-}
-
-EventBlock KeepModifierEvents(input_event* events, size_t count)
-{
-    size_t kept = 0;
-    for (size_t i = 0; i < count; i++) {
-        if (IsModifierEvent(events[i]))
-            events[kept++] = events[i];
-    }
-    return {kept, 0};
 }

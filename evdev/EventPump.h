@@ -3,12 +3,26 @@
 #ifndef SPINDREL_EVENT_PUMP_H
 #define SPINDREL_EVENT_PUMP_H
 
-#include "EvdevFrames.h"
+#include <linux/input.h>
 
+#include <cstddef>
 #include <functional>
 
-// A stage of the pump: rewrites a block of events in place (as
-// EvdevFrames::Process does, whose contract every stage keeps).
+// A frame this long without a SYN_REPORT is no frame: a stage lets it go out
+// as it came rather than hold it back, so that it never keeps more pending.
+constexpr size_t kMaxFrameEvents = 1024;
+
+// What a stage of the pump made of a block of events.
+struct EventBlock
+{
+    size_t ready;   // events at the front that are done, to go out
+    size_t pending; // events right after them that begin an unfinished frame
+};
+
+// A stage of the pump: rewrites a block of events in place. events[0, count)
+// start with the pending events of the last call, as it left them, and go on
+// with new ones; the events that are ready then stand at the front, and the
+// pending ones (fewer than kMaxFrameEvents) right after them.
 using EventStage = std::function<EventBlock(input_event* events, size_t count)>;
 
 struct PumpResult
@@ -32,10 +46,5 @@ struct PumpResult
 // each block is written.
 PumpResult PumpEvents(int in, int out, const EventStage& stage,
                       const std::function<void()>& afterBlock = {});
-
-// The stage of `spindrel modifiers`: keeps the modifier key and lock LED
-// events EvdevModifiers takes note of, in order, and drops every other one,
-// SYN_REPORTs included.
-EventBlock KeepModifierEvents(input_event* events, size_t count);
 
 #endif // SPINDREL_EVENT_PUMP_H

@@ -1,29 +1,45 @@
-#include "LinuxDefaults.h"
-
-#include <Spindrel.h>
+#include "evdev/LinuxDefaults.h"
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 const char* const kLinuxSettingsPath = "/etc/interception/spindrel.settings";
 
+namespace {
+
 // The second wheel's patterns are the record's deltas.
-static bool IsPattern(const KeyReading& reading)
+bool IsPattern(const SettingKey& key)
 {
-    return reading.key->delta != nullptr;
+    return key.delta != nullptr;
 }
+
+} // namespace
 
 bool ApplyLinuxDefaults(Spindrel& filter, const SettingsReadings& readings)
 {
     const bool patternGiven =
         std::any_of(readings.begin(), readings.end(), [](const KeyReading& r) {
-            return IsPattern(r) && r.source != ValueSource::KeyAbsent;
+            return IsPattern(*r.key) && r.source != ValueSource::KeyAbsent;
         });
     if (patternGiven)
         return false;
     for (const KeyReading& reading : readings) {
-        if (IsPattern(reading))
+        if (IsPattern(*reading.key))
             filter.*reading.key->delta = std::numeric_limits<float>::quiet_NaN();
     }
     return true;
+}
+
+std::string LinuxDetectionRule()
+{
+    std::vector<const char*> patterns;
+    for (const SettingKey& key : kSettingKeys) {
+        if (IsPattern(key))
+            patterns.push_back(key.name);
+    }
+    std::string rule = "second-wheel detection is off unless the file sets ";
+    for (size_t i = 0; i < patterns.size(); i++)
+        rule += (i == 0 ? "" : i + 1 == patterns.size() ? " or " : ", ") + std::string(patterns[i]);
+    return rule;
 }

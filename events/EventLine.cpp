@@ -1,9 +1,8 @@
-#include "EventLine.h"
+#include "events/EventLine.h"
 
-#include <FloatText.h>
-
-#include <ModifierNames.h>
-#include <SafeText.h>
+#include "addon/ModifierNames.h"
+#include "text/FloatText.h"
+#include "text/SafeText.h"
 
 #include <cerrno>
 #include <cstdlib>

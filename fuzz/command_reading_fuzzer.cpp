@@ -3,12 +3,11 @@
 // the values explained those of a filter built from the same file, and
 // everything shown must be safe on a terminal. Any crash, leak, sanitizer
 // report or broken invariant is a finding.
-#include "MemoryFile.h"
-
-#include <Explanation.h>
-#include <LinuxDefaults.h>
-#include <RecordText.h>
-#include <SettingsDiagnostics.h>
+#include "diagnostics/Explanation.h"
+#include "diagnostics/RecordText.h"
+#include "diagnostics/SettingsDiagnostics.h"
+#include "evdev/LinuxDefaults.h"
+#include "fuzz/MemoryFile.h"
 
 #include <cctype>
 #include <cstring>
@@ -57,6 +56,8 @@ bool SameField(const Spindrel& a, const Spindrel& b, const SettingKey& key)
         return a.*key.word == b.*key.word;
     case SettingKind::SignedNumber:
         return std::memcmp(&(a.*key.delta), &(b.*key.delta), sizeof(float)) == 0;
+    case SettingKind::Unused:
+        break;
     }
     return false;
 }
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = WriteMemoryFile(data, size);
 
     // What check does.
-    SettingsFile file(path);
+    LoadedFilter file(path);
     const std::vector<Diagnostic> diagnostics = DiagnoseSettings(file);
     std::string shown;
     size_t errors = 0;
@@ -83,13 +84,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(errors == (file.Taken() ? 0u : 1u), "one error exactly when the file is refused");
 
     // What explain does: the values are those of the add-on's own load.
-    const Spindrel built(path.c_str());
-    for (const SettingKey& key : kSettingKeys)
-        Check(SameField(file.Filter(), built, key), "explain's record is the filter's");
+    const std::unique_ptr<Spindrel> built = FilterFromFile(path.c_str());
     std::string json = "{";
-    for (const SettingKey& key : kSettingKeys)
+    for (const SettingKey& key : kSettingKeys) {
+        if (!HasField(key))
+            continue;
+        Check(SameField(file.Filter(), *built, key), "explain's record is the filter's");
         json += std::string(json.size() > 1 ? ", " : "") + '"' + key.name +
-                "\": " + FieldJson(built, key);
+                "\": " + FieldJson(*built, key);
+    }
     Check(ExplainJson(file) == json + "}\n", "explain --json prints the filter's record");
     shown += ExplainTable({file, false});
     shown += ExplainTable({file, ApplyLinuxDefaults(file.Filter(), file.Readings())});

@@ -3,10 +3,9 @@
 // is not a wheel event must come out unchanged and in order, frames whole,
 // and each wheel event as the rule says, which this file states again on its
 // own. Any crash, sanitizer report or broken invariant is a finding.
-#include "MemoryFile.h"
-
-#include <EventBlocks.h>
-#include <ModifierNames.h>
+#include "addon/ModifierNames.h"
+#include "fuzz/MemoryFile.h"
+#include "harness/EventBlocks.h"
 
 #include <cmath>
 #include <cstring>
@@ -195,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < kSettingsBytes)
         return 0;
-    Spindrel filter("/nonexistent/spindrel.settings");
+    Spindrel filter(nullptr, nullptr);
     Configure(filter, data);
     const size_t block = 1 + data[kSettingsBytes - 1] % 64;
     std::vector<input_event> in;

@@ -1,9 +1,8 @@
 // libFuzzer target: arbitrary bytes loaded as a settings file, queried with
 // the names the tree holds, and released. Any crash, leak, sanitizer report
 // or broken invariant is a finding.
-#include "MemoryFile.h"
-
-#include <settings_report.h>
+#include "fuzz/MemoryFile.h"
+#include "settings/settings_report.h"
 
 #include <cstring>
 

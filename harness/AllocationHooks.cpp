@@ -1,4 +1,4 @@
-#include "AllocationHooks.h"
+#include "harness/AllocationHooks.h"
 
 #include <atomic>
 #include <unordered_map>

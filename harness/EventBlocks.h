@@ -4,7 +4,7 @@
 #ifndef SPINDREL_EVENT_BLOCKS_H
 #define SPINDREL_EVENT_BLOCKS_H
 
-#include <EvdevFrames.h>
+#include "evdev/EvdevFrames.h"
 
 #include <algorithm>
 #include <stdexcept>

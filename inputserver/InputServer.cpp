@@ -1,4 +1,4 @@
-#include "InputServer.h"
+#include "inputserver/InputServer.h"
 
 #include "addon/WheelFields.h"
 

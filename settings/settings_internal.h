@@ -2,7 +2,8 @@
 #ifndef SPINDREL_SETTINGS_INTERNAL_H
 #define SPINDREL_SETTINGS_INTERNAL_H
 
-#include "settings_report.h"
+#include "settings/settings_query.h"
+#include "settings/settings_report.h"
 
 /*
  * Appends the parameters of one block (level > 0, the cursor just past its

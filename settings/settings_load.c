@@ -1,5 +1,5 @@
 /* Reading a settings file into memory and handing its text to the parser. */
-#include "settings_internal.h"
+#include "settings/settings_internal.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,31 +1,38 @@
 /* Queries on a loaded tree. They only read, so threads may share a handle. */
-#include "settings_internal.h"
+#include "settings/settings_internal.h"
 
 #include <string.h>
 
 /* Blocks are not searched: their children belong to the parameter that opens
  * them. */
-const settings_parameter* find_settings_parameter(const loaded_settings* handle, const char* key)
+settings_found find_settings_parameter(const loaded_settings* handle, const char* key,
+                                       const settings_parameter** parameter)
 {
+    *parameter = NULL;
     if (handle == NULL || handle->magic != SETTINGS_MAGIC || key == NULL)
-        return NULL;
+        return SETTINGS_KEY_ABSENT;
     for (int32 i = handle->parameter_count - 1; i >= 0; i--) {
-        if (strcmp(handle->parameters[i].name, key) == 0)
-            return &handle->parameters[i];
+        if (strcmp(handle->parameters[i].name, key) == 0) {
+            *parameter = &handle->parameters[i];
+            return (*parameter)->value_count == 0 ? SETTINGS_NO_VALUE : SETTINGS_VALUE;
+        }
     }
-    return NULL;
+    return SETTINGS_KEY_ABSENT;
 }
 
 const char* get_driver_parameter(loaded_settings* handle, const char* key, const char* if_absent,
                                  const char* if_no_value)
 {
-    const settings_parameter* parameter = find_settings_parameter(handle, key);
-    if (parameter == NULL)
-        return if_absent;
-    if (parameter->value_count == 0)
-        return if_no_value;
+    const settings_parameter* parameter;
+    const settings_found found = find_settings_parameter(handle, key, &parameter);
+    if (found != SETTINGS_VALUE)
+        return found == SETTINGS_NO_VALUE ? if_no_value : if_absent;
     return parameter->values[0];
 }
+
+/* "1" and "0" have no case, so they compare with the words. */
+const char* const settings_true_words[] = {"true", "yes", "on", "enable", "enabled", "1", NULL};
+const char* const settings_false_words[] = {"false", "no", "off", "disable", "disabled", "0", NULL};
 
 /* ASCII only, so that the host's locale cannot change what a word means. */
 static bool equal_ignoring_case(const char* a, const char* b)
@@ -51,12 +58,9 @@ static bool is_any_word(const char* value, const char* const* words)
 
 int settings_boolean_word(const char* value)
 {
-    static const char* const true_words[] = {"true", "yes", "on", "enable", "enabled", NULL};
-    static const char* const false_words[] = {"false", "no", "off", "disable", "disabled", NULL};
-
-    if (strcmp(value, "1") == 0 || is_any_word(value, true_words))
+    if (is_any_word(value, settings_true_words))
         return 1;
-    if (strcmp(value, "0") == 0 || is_any_word(value, false_words))
+    if (is_any_word(value, settings_false_words))
         return 0;
     return -1;
 }
@@ -64,11 +68,10 @@ int settings_boolean_word(const char* value)
 bool get_driver_boolean_parameter(loaded_settings* handle, const char* key, bool if_absent,
                                   bool if_no_value)
 {
-    const settings_parameter* parameter = find_settings_parameter(handle, key);
-    if (parameter == NULL)
-        return if_absent;
-    if (parameter->value_count == 0)
-        return if_no_value;
+    const settings_parameter* parameter;
+    const settings_found found = find_settings_parameter(handle, key, &parameter);
+    if (found != SETTINGS_VALUE)
+        return found == SETTINGS_NO_VALUE ? if_no_value : if_absent;
     const int word = settings_boolean_word(parameter->values[0]);
     return word < 0 ? if_absent : word == 1;
 }

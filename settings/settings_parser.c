@@ -1,5 +1,5 @@
 /* The text format: words cut out in place and gathered into a tree. */
-#include "settings_internal.h"
+#include "settings/settings_internal.h"
 
 #include <stdlib.h>
 #include <string.h>

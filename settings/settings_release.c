@@ -1,5 +1,5 @@
 /* Releasing a tree: children before their parents, last before first. */
-#include "settings_internal.h"
+#include "settings/settings_internal.h"
 
 #include <stdlib.h>
 

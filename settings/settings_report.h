@@ -7,15 +7,15 @@
 #ifndef SPINDREL_SETTINGS_REPORT_H
 #define SPINDREL_SETTINGS_REPORT_H
 
-#include "settings_file.h"
+#include "settings/settings_visibility.h"
+
+#include <settings_file.h>
 
 #include <stddef.h>
 
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-#define SETTINGS_INTERNAL __attribute__((visibility("hidden")))
 
 typedef enum settings_outcome
 {
@@ -85,16 +85,6 @@ SETTINGS_INTERNAL loaded_settings* parse_settings_text(const char* bytes, size_t
  * freeing, so a report is released before it is loaded into again; a
  * released report may be released again. */
 SETTINGS_INTERNAL void release_settings_report(settings_report* report);
-
-/* The parameter get_driver_parameter and get_driver_boolean_parameter answer
- * from: the last top-level one named key, or null (as for a null or invalid
- * handle, or a null key). Valid until the handle is unloaded. */
-SETTINGS_INTERNAL const settings_parameter* find_settings_parameter(const loaded_settings* handle,
-                                                                    const char* key);
-
-/* What get_driver_boolean_parameter makes of a first value: 1 for a true
- * word, 0 for a false one, -1 for a word that is neither. */
-SETTINGS_INTERNAL int settings_boolean_word(const char* value);
 
 #ifdef __cplusplus
 }

@@ -1,10 +1,9 @@
 // The spindrel command as a user meets it: files the add-on refuses before
 // reading a word, usage errors, help, write errors, colour, options, and
 // which settings file a verb reads.
+#include "harness/TempDir.h"
 #include "support/Events.h"
 #include "support/RunCommand.h"
-
-#include <TempDir.h>
 
 #include <gtest/gtest.h>
 
@@ -206,8 +205,7 @@ TEST(Command, TheSettingsFileComesFromTheCommandLineTheEnvironmentOrTheLinuxSetu
         std::string::npos);
     // Set but empty counts as not set: the Linux setup's file, which --help names.
     const CommandResult help = RunCommand("SPINDREL_SETTINGS= " + Spindrel() + " explain --help");
-    EXPECT_NE(help.out.find("else /etc/interception/spindrel.settings."), std::string::npos)
-        << help.out;
+    EXPECT_NE(help.out.find("/etc/interception/spindrel.settings."), std::string::npos) << help.out;
     // When that file is not there, check says it read the default.
     const bool present = access("/etc/interception/spindrel.settings", F_OK) == 0;
     const CommandResult check = RunCommand("SPINDREL_SETTINGS= " + Spindrel() + " check 2>&1");

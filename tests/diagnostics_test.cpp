@@ -1,11 +1,10 @@
 // How the command shows a user's bytes, and what it suggests for a name it
 // does not know.
+#include "addon/ModifierNames.h"
+#include "diagnostics/Suggestion.h"
+#include "evdev/EvdevModifiers.h"
 #include "support/Events.h"
-
-#include <EvdevModifiers.h>
-#include <ModifierNames.h>
-#include <SafeText.h>
-#include <Suggestion.h>
+#include "text/SafeText.h"
 
 #include <gtest/gtest.h>
 

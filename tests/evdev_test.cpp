@@ -1,16 +1,16 @@
 // The filter on an evdev stream: streams of events built here, run through
 // the frame rewriter, and through the spindrel evdev and modifiers commands.
+#include "addon/SettingsReading.h"
+#include "addon/Spindrel.h"
+#include "evdev/EventPump.h"
+#include "evdev/LinuxDefaults.h"
+#include "harness/EventBlocks.h"
+#include "harness/TempDir.h"
 #include "support/Events.h"
 #include "support/FloatBits.h"
 #include "support/RunCommand.h"
 
-#include <EventBlocks.h>
-#include <EventPump.h>
 #include <InterfaceDefs.h>
-#include <LinuxDefaults.h>
-#include <SettingsReading.h>
-#include <Spindrel.h>
-#include <TempDir.h>
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ Stream Rewrite(const Spindrel& filter, const Stream& in)
 class EvdevTest : public ::testing::Test
 {
   protected:
-    Spindrel filter{"/nonexistent/spindrel.settings"};
+    Spindrel filter{nullptr, nullptr};
 };
 
 // Linux wheels: REL_WHEEL +1 is a notch up, the platform's dy -1.
@@ -217,7 +217,7 @@ const LinearCase kLinearCases[] = {
 TEST_F(EvdevTest, EveryWheelCodeTakesTheSameLinearImageFractionsIncluded)
 {
     for (const LinearCase& c : kLinearCases) {
-        Spindrel configured("/nonexistent/spindrel.settings");
+        Spindrel configured(nullptr, nullptr);
         c.configure(configured);
         for (const Stream& scroll : kSmoothScrolls) {
             SCOPED_TRACE(::testing::Message() << c.what << ", " << scroll.size() << " events");
@@ -297,13 +297,19 @@ TEST_F(EvdevTest, TheTraceGivesEachWheelFramesMessage)
         {Led(LED_SCROLLL, 1), kSyn, Wheel(-2), kSyn, WheelHiRes(30), kSyn, Key(KEY_A, 1), kSyn},
         100, &trace);
     ASSERT_EQ(trace.size(), 2u);
-    EXPECT_EQ((Deltas{trace[0].inH, trace[0].inV}), (Deltas{0, 2}));
-    EXPECT_EQ((Deltas{trace[0].outH, trace[0].outV}), (Deltas{0, -1}));
+    EXPECT_TRUE(trace[0].notches);
+    EXPECT_EQ(trace[0].in.h, 0);
+    EXPECT_EQ(trace[0].in.v, 2);
+    EXPECT_EQ(trace[0].out.h, 0);
+    EXPECT_EQ(trace[0].out.v, -1);
     EXPECT_EQ(trace[0].modifiers, uint32{B_SCROLL_LOCK});
     // A fraction of a notch, swapped then inverted: the platform's (0, -0.25)
     // becomes (-0.25, 0).
-    EXPECT_EQ((Deltas{trace[1].inH, trace[1].inV}), (Deltas{0, -0.25f}));
-    EXPECT_EQ((Deltas{trace[1].outH, trace[1].outV}), (Deltas{-0.25f, 0}));
+    EXPECT_FALSE(trace[1].notches);
+    const WheelPair<float> in = NotchFractions(trace[1].in);
+    const WheelPair<float> out = NotchFractions(trace[1].out);
+    EXPECT_EQ((Deltas{in.h, in.v}), (Deltas{0, -0.25f}));
+    EXPECT_EQ((Deltas{out.h, out.v}), (Deltas{-0.25f, 0}));
 }
 
 TEST(LinuxDefaults, AnOrdinaryMousePassesUntouchedPlusOrMinusTwoIncluded)

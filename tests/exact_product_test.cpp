@@ -1,7 +1,6 @@
 // Acceleration's product of a float and a 32-bit factor, rounded once.
+#include "addon/ExactProduct.h"
 #include "support/FloatBits.h"
-
-#include <ExactProduct.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,8 @@
 // The shipped Linux setup, read as udevmon reads it (yaml-cpp) and run as
 // udevmon runs it (each job through sh), with stand-ins for the commands
 // that need devices: every command line must be the documented one.
+#include "harness/TempDir.h"
 #include "support/RunCommand.h"
-
-#include <TempDir.h>
 
 #include <gtest/gtest.h>
 #include <yaml-cpp/yaml.h>

@@ -1,8 +1,8 @@
 // The wheel transformation, message by message.
+#include "addon/Spindrel.h"
 #include "support/FilterHost.h"
 
 #include <InterfaceDefs.h>
-#include <Spindrel.h>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ const float kInf = std::numeric_limits<float>::infinity();
 class FilterTest : public ::testing::Test
 {
   protected:
-    Spindrel filter{"/nonexistent/spindrel.settings"};
+    Spindrel filter{nullptr, nullptr};
 };
 
 TEST_F(FilterTest, StartsWithTheInitialSettings)
@@ -181,7 +181,7 @@ TEST_F(FilterTest, EdgeCases)
 {
     for (const EdgeCase& edge : kEdgeCases) {
         SCOPED_TRACE(edge.what);
-        Spindrel configured("/nonexistent/spindrel.settings");
+        Spindrel configured(nullptr, nullptr);
         if (edge.configure != nullptr)
             edge.configure(configured);
         EXPECT_EQ(Filtered(configured, edge.dx, edge.dy, edge.modifierState), edge.expected);
@@ -243,7 +243,7 @@ TEST_F(FilterTest, ANaNKeepsItsBitsThroughTheFilter)
 
 TEST(StringToKey, NamesTheSixteenBitsExactly)
 {
-    Spindrel filter("/nonexistent/spindrel.settings");
+    Spindrel filter(nullptr, nullptr);
     EXPECT_EQ(filter.StringToKey("B_SHIFT_KEY"), 0x0001u);
     EXPECT_EQ(filter.StringToKey("B_SCROLL_LOCK"), 0x0010u);
     EXPECT_EQ(filter.StringToKey("B_MENU_KEY"), 0x0080u);

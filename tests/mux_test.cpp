@@ -3,9 +3,8 @@
 // are, the keyboard through spindrel modifiers, and spindrel evdev reads the
 // merge, as examples/udevmon.yaml has it. No mouse frame may be split or
 // changed by the keyboard's events.
+#include "harness/TempDir.h"
 #include "support/Events.h"
-
-#include <TempDir.h>
 
 #include <gtest/gtest.h>
 

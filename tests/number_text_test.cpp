@@ -1,6 +1,6 @@
 // Settings numbers convert as 32-bit strtoul and strtol with base 0 do, and
 // say how they were read.
-#include <NumberText.h>
+#include "addon/NumberText.h"
 
 #include <gtest/gtest.h>
 

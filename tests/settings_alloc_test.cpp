@@ -1,10 +1,9 @@
 // Every allocation of a load can fail; each such load gives null, says so
 // when it reports, and leaves nothing allocated; a successful load is
 // released completely.
-#include <AllocationHooks.h>
-#include <TempDir.h>
-
-#include <settings_report.h>
+#include "harness/AllocationHooks.h"
+#include "harness/TempDir.h"
+#include "settings/settings_report.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,14 @@
 // Loading from a path: which files are taken at all.
+#include "harness/TempDir.h"
+#include "settings/settings_report.h"
 #include "support/SettingsTree.h"
-#include <TempDir.h>
-
-#include <settings_report.h>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 

@@ -1,12 +1,13 @@
 // The filter's settings file: each key read as its kind, and the record the
 // filter runs with, both from the filter itself and from `spindrel explain`.
+#include "addon/SettingKeys.h"
+#include "addon/Spindrel.h"
+#include "harness/TempDir.h"
+#include "hosting/LoadedFilter.h"
 #include "support/FilterHost.h"
 #include "support/RunCommand.h"
-#include <TempDir.h>
 
 #include <InterfaceDefs.h>
-#include <SettingKeys.h>
-#include <Spindrel.h>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,8 @@ Record RecordOf(const Spindrel& filter)
             break;
         case SettingKind::SignedNumber:
             record[key.name] = FloatText(filter.*key.delta);
+            break;
+        case SettingKind::Unused:
             break;
         }
     }
@@ -144,9 +147,9 @@ TEST(SettingsLoading, ReadsEachKeyAsItsKind)
     for (const LoadingCase& c : kLoadingCases) {
         SCOPED_TRACE(::testing::Message() << '"' << c.text << '"');
         const std::string path = dir.Write("spindrel.settings", c.text);
-        Spindrel filter(path.c_str());
-        EXPECT_EQ(filter.InitCheck(), B_OK);
-        EXPECT_EQ(RecordOf(filter), c.expected);
+        const std::unique_ptr<Spindrel> filter = FilterFromFile(path.c_str());
+        EXPECT_EQ(filter->InitCheck(), B_OK);
+        EXPECT_EQ(RecordOf(*filter), c.expected);
         EXPECT_EQ(ExplainJson(path), c.expected);
     }
 }
@@ -154,9 +157,9 @@ TEST(SettingsLoading, ReadsEachKeyAsItsKind)
 TEST(SettingsLoading, AMissingFileLeavesTheInitialValues)
 {
     TempDir dir;
-    Spindrel filter(dir.Path("missing.settings").c_str());
-    EXPECT_EQ(filter.InitCheck(), B_OK);
-    EXPECT_EQ(RecordOf(filter), kInitial);
+    const std::unique_ptr<Spindrel> filter = FilterFromFile(dir.Path("missing.settings").c_str());
+    EXPECT_EQ(filter->InitCheck(), B_OK);
+    EXPECT_EQ(RecordOf(*filter), kInitial);
     EXPECT_EQ(ExplainJson(dir.Path("missing.settings")), kInitial);
 }
 
@@ -172,13 +175,13 @@ TEST(SettingsLoading, SettingsTakeEffectInTheFilter)
                                                             "speedup_factor 3\n"
                                                             "accel_key B_OPTION_KEY\n"
                                                             "wheel_toggle_key\n");
-    Spindrel filter(path.c_str());
-    EXPECT_EQ(Filtered(filter, 0, 2), (Deltas{1, 0}));
-    EXPECT_EQ(Filtered(filter, 0, 2, B_OPTION_KEY), (Deltas{3, 0}));
-    EXPECT_EQ(Filtered(filter, 0, -1, B_OPTION_KEY), (Deltas{0, -3}));
+    const std::unique_ptr<Spindrel> filter = FilterFromFile(path.c_str());
+    EXPECT_EQ(Filtered(*filter, 0, 2), (Deltas{1, 0}));
+    EXPECT_EQ(Filtered(*filter, 0, 2, B_OPTION_KEY), (Deltas{3, 0}));
+    EXPECT_EQ(Filtered(*filter, 0, -1, B_OPTION_KEY), (Deltas{0, -3}));
     // Released: no acceleration. Scroll Lock no longer swaps.
-    EXPECT_EQ(Filtered(filter, 0, -1), (Deltas{0, -1}));
-    EXPECT_EQ(Filtered(filter, 0, 2, B_SCROLL_LOCK), (Deltas{1, 0}));
+    EXPECT_EQ(Filtered(*filter, 0, -1), (Deltas{0, -1}));
+    EXPECT_EQ(Filtered(*filter, 0, 2, B_SCROLL_LOCK), (Deltas{1, 0}));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Queries on a loaded handle, and its release.
-#include <settings_report.h>
+#include "settings/settings_report.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,7 @@
 // The settings text format: what each text parses into, and where and why a
 // text is refused.
+#include "settings/settings_report.h"
 #include "support/SettingsTree.h"
-
-#include <settings_report.h>
 
 #include <gtest/gtest.h>
 

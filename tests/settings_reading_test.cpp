@@ -1,9 +1,9 @@
 // The add-on's reading of a settings file, as the command is told about it:
 // where each value comes from and what a user must know about its conversion.
-#include <SettingsReading.h>
-#include <Spindrel.h>
-
-#include <settings_report.h>
+#include "addon/SettingsReading.h"
+#include "addon/Spindrel.h"
+#include "settings/settings_query.h"
+#include "settings/settings_report.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,9 @@ TEST(SettingsReading, SaysWhereEachValueComesFromAndHowItWasRead)
             EXPECT_EQ(reading.integer, c.integer);
         }
         // The parameter that counts is the one the library's queries answer from.
-        EXPECT_EQ(reading.parameter, find_settings_parameter(handle.get(), c.key));
+        const settings_parameter* counted = nullptr;
+        find_settings_parameter(handle.get(), c.key, &counted);
+        EXPECT_EQ(reading.parameter, counted);
         for (const settings_parameter* earlier : reading.overridden) {
             EXPECT_STREQ(earlier->name, c.key);
             EXPECT_LT(earlier, reading.parameter);
@@ -113,7 +115,7 @@ TEST(SettingsReading, WithoutAFileEveryKeyIsAbsentAndTheRecordHoldsTheInitialVal
 {
     SettingsReadings readings;
     Spindrel filter(nullptr, &readings);
-    Spindrel initial("/nonexistent/spindrel.settings");
+    Spindrel initial(nullptr, nullptr);
     for (const KeyReading& reading : readings) {
         SCOPED_TRACE(reading.key->name);
         EXPECT_EQ(reading.source, ValueSource::KeyAbsent);

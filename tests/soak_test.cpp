@@ -1,9 +1,9 @@
 // Ten million messages of every kind through one filter: the process holds
 // the same memory at the end as after the first thousand.
+#include "addon/Spindrel.h"
 #include "support/FilterHost.h"
 
 #include <InterfaceDefs.h>
-#include <Spindrel.h>
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ Memory MemoryNow()
 
 TEST(Soak, TenMillionMessagesHoldNoMemory)
 {
-    Spindrel filter("/nonexistent/spindrel.settings");
+    Spindrel filter(nullptr, nullptr);
     filter.accel_key = B_SHIFT_KEY;
     filter.bypass_key = B_CONTROL_KEY;
 

@@ -1,11 +1,11 @@
 // The stand-in has the platform's shapes, so that an add-on that works here
 // finds its fields and its base where the platform puts them.
-#include <InputServer.h>
+#include "addon/Spindrel.h"
+#include "inputserver/InputServer.h"
 
 #include <AppDefs.h>
 #include <InputServerFilter.h>
 #include <Message.h>
-#include <Spindrel.h>
 
 #include <gtest/gtest.h>
 

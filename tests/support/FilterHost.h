@@ -3,13 +3,13 @@
 #ifndef SPINDREL_TEST_FILTER_HOST_H
 #define SPINDREL_TEST_FILTER_HOST_H
 
+#include "addon/WheelFields.h"
 #include "FloatBits.h"
+#include "inputserver/InputServer.h"
+
+#include <AppDefs.h>
 
 #include <gtest/gtest.h>
-
-#include "addon/WheelFields.h"
-#include <AppDefs.h>
-#include <InputServer.h>
 
 inline Deltas ReadDeltas(const BMessage& message)
 {

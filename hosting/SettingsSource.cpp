@@ -1,4 +1,4 @@
-#include "SettingsSource.h"
+#include "hosting/SettingsSource.h"
 
 #include <unistd.h>
 
@@ -38,27 +38,15 @@ size_t SettingsSource::OffsetOf(const char* word) const
     return static_cast<size_t>(word - fHandle->text);
 }
 
-size_t SettingsSource::LineIndex(size_t offset) const
-{
-    const size_t at = std::min(offset, Bytes().size());
-    return static_cast<size_t>(std::upper_bound(fLineStarts.begin(), fLineStarts.end(), at) -
-                               fLineStarts.begin()) -
-           1;
-}
-
-Location SettingsSource::LocationOf(size_t offset) const
-{
-    const size_t line = LineIndex(offset);
-    return {line + 1, std::min(offset, Bytes().size()) - fLineStarts[line] + 1};
-}
-
-std::string_view SettingsSource::LineAt(size_t offset) const
+Place SettingsSource::PlaceAt(size_t offset) const
 {
     const std::string_view bytes = Bytes();
-    const size_t line = LineIndex(offset);
+    const size_t at = std::min(offset, bytes.size());
+    const size_t line = static_cast<size_t>(
+        std::upper_bound(fLineStarts.begin(), fLineStarts.end(), at) - fLineStarts.begin() - 1);
     const size_t from = fLineStarts[line];
     size_t to = line + 1 < fLineStarts.size() ? fLineStarts[line + 1] - 1 : bytes.size();
     if (to > from && bytes[to - 1] == '\r')
         to--;
-    return bytes.substr(from, to - from);
+    return {line + 1, at - from + 1, bytes.substr(from, to - from)};
 }

@@ -1,6 +1,6 @@
-#include "DiagnosticFormat.h"
+#include "text/DiagnosticFormat.h"
 
-#include "SafeText.h"
+#include "text/SafeText.h"
 
 DiagnosticColours GccColours()
 {

@@ -1,4 +1,4 @@
-#include "FloatText.h"
+#include "text/FloatText.h"
 
 #include <cctype>
 #include <charconv>

@@ -4,17 +4,12 @@
 #ifndef SPINDREL_SETTINGS_SOURCE_H
 #define SPINDREL_SETTINGS_SOURCE_H
 
-#include <settings_report.h>
+#include "settings/settings_report.h"
+#include "text/Place.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
-
-struct Location
-{
-    size_t line;   // from 1
-    size_t column; // from 1, in bytes
-};
 
 class SettingsSource
 {
@@ -35,16 +30,14 @@ class SettingsSource
 
     // Where a word of the tree (a name or a value) stands in the file.
     size_t OffsetOf(const char* word) const;
-    Location LocationOf(size_t offset) const;
-    // The whole line that holds offset, without its line end.
-    std::string_view LineAt(size_t offset) const;
+    // The place of a byte of the file, its line's text included; an offset
+    // at or past the end is the end's place.
+    Place PlaceAt(size_t offset) const;
+    Place PlaceOf(const char* word) const { return PlaceAt(OffsetOf(word)); }
     // The bytes read, or none when the file could not be read.
     std::string_view Bytes() const;
 
   private:
-    // The index into fLineStarts of the line that holds offset.
-    size_t LineIndex(size_t offset) const;
-
     std::string fName;
     settings_report fReport{};
     loaded_settings* fHandle = nullptr;

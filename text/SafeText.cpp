@@ -1,8 +1,9 @@
-#include "SafeText.h"
+#include "text/SafeText.h"
+
+#include <locale.h>
 
 #include <algorithm>
 #include <cwchar>
-#include <locale.h>
 
 namespace {
 

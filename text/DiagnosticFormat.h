@@ -9,6 +9,8 @@
 #ifndef SPINDREL_DIAGNOSTIC_FORMAT_H
 #define SPINDREL_DIAGNOSTIC_FORMAT_H
 
+#include "text/Place.h"
+
 #include <string>
 #include <string_view>
 
@@ -33,14 +35,6 @@ struct DiagnosticColours
 // The colours GCC uses: bold places, red errors, magenta warnings, cyan
 // notes, a green caret.
 DiagnosticColours GccColours();
-
-// Where in a file a diagnostic points.
-struct Place
-{
-    size_t line;           // from 1
-    size_t column;         // from 1, in bytes
-    std::string_view text; // the whole line, without its line end
-};
 
 // The diagnostic, ending in a line feed; without a place, "FILE: error:
 // MESSAGE" alone. The file's name and line are shown safely (SafeText.h);

@@ -1,22 +1,23 @@
-// A settings file as `spindrel check` and `spindrel explain` see it: read
-// once, as the add-on reads it, and read into a filter's settings record by
-// the add-on's own reading, which also says how each key was read.
-#ifndef SPINDREL_SETTINGS_FILE_VIEW_H
-#define SPINDREL_SETTINGS_FILE_VIEW_H
+// A filter made from a settings file as the spindrel command hosts it: the
+// file read once, as the add-on reads it, and read into the filter's settings
+// record by the add-on's own reading, which also says how each key was read.
+// The verbs that run the filter and those that explain a file share it.
+#ifndef SPINDREL_LOADED_FILTER_H
+#define SPINDREL_LOADED_FILTER_H
 
-#include "SettingsSource.h"
+#include "addon/SettingsReading.h"
+#include "addon/Spindrel.h"
+#include "hosting/SettingsSource.h"
 
-#include <SettingsReading.h>
-#include <Spindrel.h>
-
+#include <memory>
 #include <string>
 
-class SettingsFile
+class LoadedFilter
 {
   public:
     // Loads path ("-" for standard input) and reads it; a file the add-on
     // does not take gives the initial settings, as in the add-on.
-    explicit SettingsFile(std::string path)
+    explicit LoadedFilter(std::string path)
         : fSource(std::move(path)), fFilter(fSource.Handle(), &fReadings)
     {
     }
@@ -37,4 +38,9 @@ class SettingsFile
     Spindrel fFilter;
 };
 
-#endif // SPINDREL_SETTINGS_FILE_VIEW_H
+// A filter made exactly as the add-on makes its own, from the file at path
+// instead of the add-on's: loaded with load_driver_settings_from_path, read,
+// and released. Throws std::bad_alloc when memory is short.
+std::unique_ptr<Spindrel> FilterFromFile(const char* path);
+
+#endif // SPINDREL_LOADED_FILTER_H
