@@ -1,6 +1,7 @@
 #include "command/Arguments.h"
 
 #include "text/SafeText.h"
+#include "text/Suggestion.h"
 
 #include <getopt.h>
 
@@ -44,8 +45,37 @@ std::string Written(const char* argument)
     return equals != nullptr ? std::string(argument, equals) : std::string(argument);
 }
 
+// "unknown option --jsn; did you mean --json?", or where the verb takes what
+// the option would give.
+std::string UnknownLongOption(const VerbSpec& verb, const std::vector<OptionSpec>& options,
+                              const std::string& written)
+{
+    const std::string message = "unknown option " + Printable(written);
+    if (written == "--settings" && verb.operand != nullptr) {
+        return message + "; " + verb.name + " takes the settings file as an operand: spindrel " +
+               verb.name + " FILE";
+    }
+    std::vector<std::string> names;
+    for (const OptionSpec& option : options)
+        names.push_back(std::string("--") + option.name);
+    return WithSuggestion(message, Suggest(written, names));
+}
+
+// What to say of an operand given to a verb that takes none.
+std::string UnexpectedOperand(const VerbSpec& verb, const char* operand)
+{
+    std::string message = "unexpected operand " + Quoted(operand) + "; " + verb.name +
+                          " reads its events on standard input";
+    for (const OptionSpec& option : verb.options) {
+        if (std::strcmp(option.name, "settings") == 0)
+            message += ", and a settings file is named with --settings FILE";
+    }
+    return message;
+}
+
 // Reads what getopt_long said is wrong with the option it stopped at.
-std::string OptionError(const std::vector<OptionSpec>& options, int result, char** argv)
+std::string OptionError(const VerbSpec& verb, const std::vector<OptionSpec>& options, int result,
+                        char** argv)
 {
     const char* argument = argv[optind - 1];
     const OptionSpec* known = optopt != 0 ? OptionWithCode(options, optopt) : nullptr;
@@ -59,7 +89,7 @@ std::string OptionError(const std::vector<OptionSpec>& options, int result, char
         return std::string("--") + known->name + " takes no value";
     if (optopt != 0 && known == nullptr)
         return "unknown option -" + Printable(std::string(1, static_cast<char>(optopt)));
-    return "unknown option " + Printable(Written(argument));
+    return UnknownLongOption(verb, options, Written(argument));
 }
 
 } // namespace
@@ -97,7 +127,7 @@ int ParseVerbArguments(const VerbSpec& verb, int argc, char** argv, Invocation* 
             break;
         const OptionSpec* option = OptionWithCode(options, result);
         if (result == '?' || result == ':' || option == nullptr)
-            return UsageError(&verb, OptionError(options, result, argv));
+            return UsageError(&verb, OptionError(verb, options, result, argv));
         const std::string value = option->value != nullptr ? optarg : "";
         if (option->value != nullptr && invocation->Has(option->name))
             return UsageError(&verb, std::string("--") + option->name + " given twice");
@@ -110,7 +140,9 @@ int ParseVerbArguments(const VerbSpec& verb, int argc, char** argv, Invocation* 
     invocation->console = Console(verb.name, colour);
 
     for (int i = optind; i < argc; i++) {
-        if (verb.operand == nullptr || invocation->operand)
+        if (verb.operand == nullptr)
+            return UsageError(&verb, UnexpectedOperand(verb, argv[i]));
+        if (invocation->operand)
             return UsageError(&verb, "unexpected operand " + Quoted(argv[i]));
         invocation->operand = argv[i];
     }

@@ -73,6 +73,14 @@ bool Console::OutputFailed() const
     return fWriteError != 0 || (!fClosed && std::ferror(stdout) != 0);
 }
 
+void Console::OutputFailedWith(int errorNumber)
+{
+    if (fWriteError == 0)
+        fWriteError = errorNumber;
+    Error("cannot write the output", errorNumber);
+    fFailureReported = true;
+}
+
 bool Console::CloseOutput()
 {
     FlushOutput();
@@ -83,6 +91,7 @@ bool Console::CloseOutput()
         fWriteError = errno != 0 ? errno : EIO;
     if (!failed && fWriteError == 0)
         return true;
-    Error("cannot write the output", fWriteError != 0 ? fWriteError : EIO);
+    if (!fFailureReported)
+        Error("cannot write the output", fWriteError != 0 ? fWriteError : EIO);
     return false;
 }

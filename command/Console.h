@@ -42,6 +42,9 @@ class Console
 
     // True once a write to standard output has failed.
     bool OutputFailed() const;
+    // Reports that writing to standard output failed, for output written
+    // past this console; CloseOutput then says no more of it.
+    void OutputFailedWith(int errorNumber);
     // Flushes and closes standard output. False, after reporting why, when
     // anything written to it was lost.
     bool CloseOutput();
@@ -53,6 +56,7 @@ class Console
     DiagnosticColours fColours;
     int fWriteError = 0; // errno of the first write to standard output that failed
     bool fClosed = false;
+    bool fFailureReported = false;
 };
 
 #endif // SPINDREL_CONSOLE_H

@@ -74,9 +74,17 @@ std::string OptionLines(const std::vector<OptionSpec>& options)
 
 std::string SettingsParagraph()
 {
-    return Wrapped(std::string("Settings file: the one named, else $") + kSettingsVariable +
-                       " when it is set, else " + DefaultSettingsPath() + ".",
-                   kHelpWidth);
+    return std::string("Settings file: the one named, else $") + kSettingsVariable +
+           " when it is set and not empty, else " + DefaultSettingsPath() + ".";
+}
+
+// What a verb that reads a settings file does when the default one is not
+// there.
+std::string MissingDefaultSentence(const VerbSpec& verb)
+{
+    return std::string(" When that default file is not there, ") + verb.name +
+           (verb.missingDefaultIsAnError ? " reports it as an error."
+                                         : " runs with the built-in settings and says nothing.");
 }
 
 } // namespace
@@ -100,7 +108,7 @@ std::string Usage(const VerbSpec& verb)
 std::string CommandHelp()
 {
     std::string help = "usage: spindrel VERB [OPTIONS] [FILE]\n"
-                       "       spindrel --help | --version\n"
+                       "       spindrel help [VERB] | --help | --version\n"
                        "\n" +
                        Wrapped("Hosts the Spindrel wheel filter as the Input Server would, "
                                "checks and explains its settings files, and runs it on Linux.",
@@ -112,7 +120,8 @@ std::string CommandHelp()
         help += "  " + name + verb.summary + '\n';
     }
     help +=
-        "\nRun 'spindrel VERB --help' for the options of a verb.\n\n" + SettingsParagraph() +
+        "\nRun 'spindrel VERB --help' for the options of a verb.\n\n" +
+        Wrapped(SettingsParagraph(), kHelpWidth) +
         Wrapped(std::string("The add-on itself reads ") + kSpindrelSettingsPath + ".", kHelpWidth) +
         "\n"
         "Exit status:\n"
@@ -129,6 +138,6 @@ std::string VerbHelp(const VerbSpec& verb)
     std::string help = Usage(verb) + '\n' + Wrapped(verb.description, kHelpWidth) + "\nOptions:\n" +
                        OptionLines(AllOptions(verb)) + '\n';
     if (verb.readsSettings)
-        help += SettingsParagraph() + '\n';
+        help += Wrapped(SettingsParagraph() + MissingDefaultSentence(verb), kHelpWidth) + '\n';
     return help + "Exit status:\n" + Indented(verb.exitStatus, "  ") + "  2  usage error\n";
 }

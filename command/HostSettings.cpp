@@ -28,9 +28,11 @@ bool ReportUnusedSettings(Console& console, const LoadedFilter& file, const Sett
 void NoteMissingDefault(Console& console, const LoadedFilter& file, const SettingsChoice& choice)
 {
     if (IsMissingDefault(file, choice)) {
-        console.Err(FormatDiagnostic(file.Source().Name(), nullptr, Severity::Note,
-                                     std::string("no settings file was named, and ") +
-                                         kSettingsVariable + " is not set: this is the default one",
-                                     console.Colours()));
+        console.Err(
+            FormatDiagnostic(file.Source().Name(), nullptr, Severity::Note,
+                             std::string("no settings file was named, and ") + kSettingsVariable +
+                                 (choice.variableEmpty ? " is set but empty" : " is not set") +
+                                 ": this is the default one",
+                             console.Colours()));
     }
 }

@@ -1,6 +1,8 @@
 #include "command/PumpReport.h"
 
-#include "command/Verbs.h"
+#include "command/Arguments.h"
+
+#include <unistd.h>
 
 int ReportPump(Console& console, const PumpResult& result)
 {
@@ -9,15 +11,27 @@ int ReportPump(Console& console, const PumpResult& result)
         return kExitOk;
     case PumpResult::PartialEvent:
         console.Error("the input ends in a partial event of " +
-                      std::to_string(result.partialBytes) + " bytes (an event is " +
+                      std::to_string(result.partialBytes) +
+                      (result.partialBytes == 1 ? " byte" : " bytes") + " (an event is " +
                       std::to_string(sizeof(input_event)) + " bytes)");
         break;
     case PumpResult::ReadFailed:
         console.Error("cannot read the input", result.error);
         break;
     case PumpResult::WriteFailed:
-        console.Error("cannot write the output", result.error);
+        console.OutputFailedWith(result.error);
         break;
     }
     return kExitFailure;
+}
+
+int CheckBinaryOutput(const Invocation& invocation)
+{
+    if (!isatty(STDOUT_FILENO) || invocation.Has(kToTerminalOption))
+        return kExitOk;
+    return UsageError(invocation.verb, std::string("standard output is a terminal, and ") +
+                                           invocation.verb->name +
+                                           " writes binary events: pipe them on (into uinput or "
+                                           "mux), or give --" +
+                                           kToTerminalOption + " to write them here all the same");
 }

@@ -14,9 +14,9 @@ const char* DefaultSettingsPath()
 SettingsChoice ChooseSettings(const std::optional<std::string>& given)
 {
     if (given)
-        return {*given, true};
+        return {*given, true, false};
     const char* fromEnvironment = std::getenv(kSettingsVariable);
     if (fromEnvironment != nullptr && *fromEnvironment != '\0')
-        return {fromEnvironment, true};
-    return {DefaultSettingsPath(), false};
+        return {fromEnvironment, true, false};
+    return {DefaultSettingsPath(), false, fromEnvironment != nullptr};
 }

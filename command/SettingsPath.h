@@ -18,6 +18,8 @@ struct SettingsChoice
     // Named by the user (an argument or the environment), so that a file
     // that is not there is worth a word; the default may well be absent.
     bool named;
+    // The environment variable was set but empty, which does not name one.
+    bool variableEmpty;
 };
 
 // The file named on the command line, else $SPINDREL_SETTINGS when it is set

@@ -9,6 +9,12 @@ OptionSpec HelpOption()
     return {"help", 'h', nullptr, "print this help and exit"};
 }
 
+OptionSpec ToTerminalOption()
+{
+    return {kToTerminalOption, 0, nullptr,
+            "write the binary events even when standard output is a terminal"};
+}
+
 // Each description is a paragraph a line, wrapped to the terminal's width
 // when shown; a line that starts with spaces is an example, shown as it is.
 std::vector<VerbSpec> MakeVerbs()
@@ -26,6 +32,7 @@ std::vector<VerbSpec> MakeVerbs()
          "reported on standard error and the others still run. A settings file that cannot be "
          "used is reported too, and the built-in settings run.\n",
          true,
+         false,
          "0  every line ran\n"
          "1  a line or the settings file was refused, or reading or writing failed\n",
          {{"settings", 's', "FILE", "read the settings from FILE (\"-\": standard input)"}},
@@ -38,9 +45,12 @@ std::vector<VerbSpec> MakeVerbs()
          "go to standard error as FILE:LINE:COL: error|warning: MESSAGE, with the line and a "
          "caret under the place; the verdict to standard output.\n",
          true,
-         "0  the add-on takes the file\n"
-         "1  it does not, or reading or writing failed\n",
-         {{"quiet", 'q', nullptr, "print errors only, and no verdict"}},
+         true,
+         "0  the add-on takes the file (and, with --strict, there is no warning)\n"
+         "1  it does not, there is a warning and --strict was given, or reading or\n"
+         "   writing failed\n",
+         {{"quiet", 'q', nullptr, "print errors only, and no verdict"},
+          {"strict", 0, nullptr, "fail (status 1) on a warning too, as on an error"}},
          RunCheck},
         {"explain",
          "[FILE]",
@@ -49,6 +59,7 @@ std::vector<VerbSpec> MakeVerbs()
          "comes from: a line of FILE (\"-\": standard input), or a built-in default and why. "
          "When the add-on would not use the file, says why on standard error and prints the "
          "built-in settings.\n",
+         true,
          true,
          "0  the add-on uses the file\n"
          "1  it does not (the built-in settings are printed), or reading or writing\n"
@@ -68,13 +79,15 @@ std::vector<VerbSpec> MakeVerbs()
          "that cannot be used is reported, and the built-in settings run. On Linux, " +
              LinuxDetectionRule() + ".\n",
          true,
+         false,
          "0  the input ended\n"
          "1  it ended in a partial event, the settings file was refused, or reading\n"
          "   or writing failed\n",
          {{"settings", 's', "FILE", "read the settings from FILE"},
           {"trace", 0, nullptr,
            "write each wheel frame to standard error as\n"
-           "IN_DX IN_DY -> OUT_DX OUT_DY [MOD ...]"}},
+           "IN_DX IN_DY -> OUT_DX OUT_DY [MOD ...]"},
+          ToTerminalOption()},
          RunEvdev},
         {"modifiers",
          nullptr,
@@ -84,9 +97,10 @@ std::vector<VerbSpec> MakeVerbs()
          "or change a frame of the mouse:\n"
          "    interception KEYBOARD | spindrel modifiers | mux -o NAME\n",
          false,
+         false,
          "0  the input ended\n"
          "1  it ended in a partial event, or reading or writing failed\n",
-         {},
+         {ToTerminalOption()},
          RunModifiers},
     };
 }

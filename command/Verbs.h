@@ -36,6 +36,7 @@ struct VerbSpec
     const char* summary;             // one line, for spindrel --help
     std::string description;         // what VERB --help says after its usage line
     bool readsSettings;              // the settings-file paragraph belongs in its help
+    bool missingDefaultIsAnError;    // and a default file that is not there is an error
     const char* exitStatus;          // what statuses 0 and 1 mean, a line each
     std::vector<OptionSpec> options; // besides --color and --help, which all have
     int (*run)(Invocation& invocation);
@@ -52,6 +53,10 @@ struct Invocation
     bool Has(const char* option) const { return options.count(option) > 0; }
     std::optional<std::string> Value(const char* option) const;
 };
+
+// The option of the verbs that write binary events that lets them write to a
+// terminal.
+inline constexpr char kToTerminalOption[] = "to-terminal";
 
 // Every verb, in the order --help lists them.
 const std::vector<VerbSpec>& Verbs();

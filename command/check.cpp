@@ -28,11 +28,14 @@ int RunCheck(Invocation& invocation)
             verdict += ": the add-on does not take this file; it uses its built-in settings";
         } else {
             verdict += ": the add-on takes this file";
-            if (warnings > 0)
-                verdict +=
-                    " (" + std::to_string(warnings) + (warnings == 1 ? " warning)" : " warnings)");
+            if (warnings > 0) {
+                verdict += " (" + std::to_string(warnings) +
+                           (warnings == 1 ? " warning" : " warnings") +
+                           (invocation.Has("strict") ? ", which --strict counts as failing)" : ")");
+            }
         }
         console.Out(verdict + '\n');
     }
-    return file.Taken() ? kExitOk : kExitFailure;
+    const bool failsOnWarnings = invocation.Has("strict") && warnings > 0;
+    return file.Taken() && !failsOnWarnings ? kExitOk : kExitFailure;
 }

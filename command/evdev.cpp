@@ -25,6 +25,8 @@ std::string TraceLine(const WheelFrame& frame)
 
 int RunEvdev(Invocation& invocation)
 {
+    if (const int refused = CheckBinaryOutput(invocation); refused != kExitOk)
+        return refused;
     Console& console = invocation.console;
     const SettingsChoice settings = ChooseSettings(invocation.Value("settings"));
     if (settings.path == "-")

@@ -5,10 +5,13 @@
 #include "command/Help.h"
 #include "command/Verbs.h"
 #include "text/SafeText.h"
+#include "text/Suggestion.h"
 
 #include <getopt.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -38,7 +41,8 @@ bool ReadCommandOptions(int argc, char** argv, Request* request, int* verbAt)
         } else {
             const std::string option =
                 optopt != 0 ? std::string("-") + static_cast<char>(optopt) : argv[optind - 1];
-            UsageError(nullptr, "unknown option " + Printable(option));
+            UsageError(nullptr, WithSuggestion("unknown option " + Printable(option),
+                                               Suggest(option, {"--help", "--version"})));
             return false;
         }
     }
@@ -64,19 +68,36 @@ int RunVerb(const VerbSpec& verb, int argc, char** argv)
         return parsed;
     if (wantsHelp)
         return Print(VerbHelp(verb), verb.name);
-    int status = kExitFailure;
-    try {
-        status = verb.run(invocation);
-    } catch (const std::bad_alloc&) {
-        invocation.console.Error("out of memory", ENOMEM);
-    }
+    const int status = verb.run(invocation);
     const bool written = invocation.console.CloseOutput();
     return status == kExitOk && !written ? kExitFailure : status;
 }
 
-} // namespace
+// The verb a word names, or a usage error that suggests one.
+const VerbSpec* VerbNamed(const char* word)
+{
+    const VerbSpec* verb = FindVerb(word);
+    if (verb == nullptr) {
+        std::vector<std::string> names{"help"};
+        for (const VerbSpec& known : Verbs())
+            names.push_back(known.name);
+        UsageError(nullptr, WithSuggestion("unknown verb " + Quoted(word), Suggest(word, names)));
+    }
+    return verb;
+}
 
-int main(int argc, char** argv)
+// --help, or the verb help, with at most one verb after it.
+int Help(int operands, char** verbs)
+{
+    if (operands > 1)
+        return UsageError(nullptr, "help takes at most one verb");
+    if (operands == 0)
+        return Print(CommandHelp());
+    const VerbSpec* verb = VerbNamed(verbs[0]);
+    return verb == nullptr ? kExitUsage : Print(VerbHelp(*verb), verb->name);
+}
+
+int Run(int argc, char** argv, const char** verbName)
 {
     Request request = Request::Verb;
     int verbAt = 1;
@@ -88,18 +109,40 @@ int main(int argc, char** argv)
             return UsageError(nullptr, "--version takes no operand");
         return Print("spindrel " SPINDREL_VERSION "\n");
     }
-    if (operands == 0) {
-        if (request == Request::Help)
-            return Print(CommandHelp());
+    if (request == Request::Help)
+        return Help(operands, argv + verbAt);
+    if (operands == 0)
         return UsageError(nullptr, "no verb given");
-    }
-    const VerbSpec* verb = FindVerb(argv[verbAt]);
+    if (std::strcmp(argv[verbAt], "help") == 0)
+        return Help(operands - 1, argv + verbAt + 1);
+    const VerbSpec* verb = VerbNamed(argv[verbAt]);
     if (verb == nullptr)
-        return UsageError(nullptr, "unknown verb " + Quoted(argv[verbAt]));
-    if (request == Request::Help) {
-        if (operands > 1)
-            return UsageError(nullptr, "--help takes at most one verb");
-        return Print(VerbHelp(*verb), verb->name);
-    }
+        return kExitUsage;
+    *verbName = verb->name;
     return RunVerb(*verb, argc - verbAt, argv + verbAt);
+}
+
+// Says that memory ran out without asking for any: the line is put together
+// in a buffer of its own and written in one write.
+void ReportOutOfMemory(const char* verb)
+{
+    char line[160];
+    const int length = std::snprintf(line, sizeof line, "spindrel: %s%sout of memory: %s\n",
+                                     verb != nullptr ? verb : "", verb != nullptr ? ": " : "",
+                                     std::strerror(ENOMEM));
+    if (length > 0 && write(STDERR_FILENO, line, static_cast<size_t>(length)) < 0)
+        return; // nowhere left to tell it
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const char* verbName = nullptr;
+    try {
+        return Run(argc, argv, &verbName);
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory(verbName);
+        return kExitFailure;
+    }
 }

@@ -8,6 +8,8 @@
 
 int RunModifiers(Invocation& invocation)
 {
+    if (const int refused = CheckBinaryOutput(invocation); refused != kExitOk)
+        return refused;
     return ReportPump(invocation.console,
                       PumpEvents(STDIN_FILENO, STDOUT_FILENO, KeepModifierEvents));
 }

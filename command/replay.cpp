@@ -7,6 +7,8 @@
 #include "text/SafeText.h"
 #include "text/WheelText.h"
 
+#include <settings_file.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -26,38 +28,73 @@ std::string Replayed(BInputServerFilter& filter, const WheelEvent& event)
     return WheelLine(WheelPair<float>{event.dx, event.dy}, WheelPair<float>{out.h, out.v});
 }
 
+// A line longer than a settings file may be is no events line: reading
+// stops there rather than hold a stream without line feeds in memory.
+const size_t kMaxEventLine = SETTINGS_MAX_FILE_SIZE;
+
+enum class LineRead
+{
+    Line,
+    End,     // the end of the input, and no line
+    TooLong, // longer than kMaxEventLine
+    Failed   // errno says why
+};
+
+// Reads one line into line, without its line feed.
+LineRead ReadLine(std::FILE* in, std::string& line)
+{
+    line.clear();
+    for (int c; (c = getc_unlocked(in)) != EOF;) {
+        if (c == '\n')
+            return LineRead::Line;
+        if (line.size() == kMaxEventLine)
+            return LineRead::TooLong;
+        line += static_cast<char>(c);
+    }
+    if (std::ferror(in))
+        return LineRead::Failed;
+    return line.empty() ? LineRead::End : LineRead::Line;
+}
+
+void ReportLine(Console& console, const std::string& name, const Place& place,
+                const std::string& message)
+{
+    console.Err(FormatDiagnostic(name, &place, Severity::Error, message, console.Colours()));
+}
+
 // Runs every line; false when a line was refused or the input could not be
 // read, each reported.
 bool ReplayStream(Console& console, BInputServerFilter& filter, std::FILE* in,
                   const std::string& name)
 {
     bool refused = false;
-    char* buffer = nullptr;
-    size_t capacity = 0;
-    size_t number = 0;
-    for (ssize_t length;
-         (length = getline(&buffer, &capacity, in)) >= 0 && !console.OutputFailed();) {
-        number++;
-        std::string_view line(buffer, static_cast<size_t>(length));
-        if (!line.empty() && line.back() == '\n')
-            line.remove_suffix(1);
-        const ParsedLine parsed = ParseEventLine(line);
+    std::string line;
+    line.reserve(kMaxEventLine);
+    for (size_t number = 1; !console.OutputFailed(); number++) {
+        errno = 0;
+        switch (ReadLine(in, line)) {
+        case LineRead::End:
+            return !refused;
+        case LineRead::Failed:
+            console.Error("cannot read " + Quoted(name), errno != 0 ? errno : EIO);
+            return false;
+        case LineRead::TooLong:
+            ReportLine(console, name, {number, kMaxEventLine + 1, line},
+                       "the line is longer than " + std::to_string(kMaxEventLine) +
+                           " bytes; reading stops here");
+            return false;
+        case LineRead::Line:
+            break;
+        }
+        const ParsedLine parsed = ParseEventLine(line, number == 1);
         if (parsed.kind == LineKind::Wheel) {
             console.Out(Replayed(filter, parsed.event));
         } else if (parsed.kind == LineKind::Invalid) {
-            const Place place{number, parsed.at + 1, line};
-            console.Err(
-                FormatDiagnostic(name, &place, Severity::Error, parsed.error, console.Colours()));
+            ReportLine(console, name, {number, parsed.at + 1, line}, parsed.error);
             refused = true;
         }
     }
-    const int readError = std::ferror(in) ? errno : 0;
-    std::free(buffer);
-    if (readError != 0) {
-        console.Error("cannot read " + Quoted(name), readError);
-        return false;
-    }
-    return !refused;
+    return false;
 }
 
 } // namespace
@@ -77,9 +114,11 @@ int RunReplay(Invocation& invocation)
     File opened;
     std::FILE* in = stdin;
     if (eventsPath != "-") {
+        errno = 0;
         opened.reset(std::fopen(eventsPath.c_str(), "re"));
         if (opened == nullptr) {
-            console.Error("cannot open " + Quoted(eventsPath), errno);
+            // fopen fails without an errno only when it cannot allocate.
+            console.Error("cannot open " + Quoted(eventsPath), errno != 0 ? errno : ENOMEM);
             return kExitFailure;
         }
         in = opened.get();

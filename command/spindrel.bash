@@ -1,32 +1,91 @@
 # bash completion for spindrel: its verbs, their options, option values and
 # files. Verbs and options are read from the command's own --help, so the
-# completion never falls behind the command.
+# completion never falls behind the command. A file name completes whole,
+# spaces and quotes included, and --option=value completes as bash splits it
+# (--color, =, a).
+
+_spindrel_verbs()
+{
+    "$1" --help 2>/dev/null | sed -n '/^Verbs:/,/^$/s/^  \([a-z][a-z]*\) .*/\1/p'
+}
 
 _spindrel_options()
 {
-    "$1" "$2" --help 2>/dev/null | sed -n '/^Options:/,/^$/p' | grep -o -- '--[a-z]*' | sort -u
+    "$1" "$2" --help 2>/dev/null | sed -n '/^Options:/,/^$/p' | grep -o -- '--[a-z][a-z-]*' |
+        sort -u
+}
+
+# A word as the user typed it, without the backslashes and quotes that
+# protect it from the shell.
+_spindrel_dequote()
+{
+    local word=$1 plain= i
+    case $word in
+    \'*) plain=${word#\'} && plain=${plain%\'} ;;
+    \"*) plain=${word#\"} && plain=${plain%\"} ;;
+    *)
+        for ((i = 0; i < ${#word}; i++)); do
+            [[ ${word:i:1} == \\ ]] && ((i++))
+            plain+=${word:i:1}
+        done
+        ;;
+    esac
+    printf '%s' "$plain"
+}
+
+# The files and folders that begin with $1, one a line, so that no name is
+# split; bash quotes them as it inserts them.
+_spindrel_files()
+{
+    mapfile -t COMPREPLY < <(compgen -f -- "$(_spindrel_dequote "$1")")
+    compopt -o filenames 2>/dev/null
+}
+
+# Without bash-completion: the words of the line, with each option's "=" and
+# value, which bash splits off, joined to it again.
+_spindrel_words()
+{
+    words=() cword=0
+    local i word
+    for ((i = 0; i < ${#COMP_WORDS[@]} && i <= COMP_CWORD; i++)); do
+        word=${COMP_WORDS[i]}
+        if ((${#words[@]} > 1)) && [[ ${words[-1]} == --* ]] &&
+            [[ $word == = || ${words[-1]} == *= ]]; then
+            words[-1]+=$word
+        else
+            words+=("$word")
+        fi
+    done
+    cword=$((${#words[@]} - 1))
+    cur=${words[cword]} prev=${words[cword - 1]}
 }
 
 _spindrel()
 {
-    local command=${COMP_WORDS[0]} cur=${COMP_WORDS[COMP_CWORD]}
-    local prev=${COMP_WORDS[COMP_CWORD - 1]}
+    local cur prev words cword
+    if declare -F _init_completion >/dev/null; then
+        _init_completion -n = || return
+    else
+        _spindrel_words
+    fi
+    local command=${words[0]}
     COMPREPLY=()
-    if [[ $COMP_CWORD -eq 1 ]]; then
+    if ((cword == 1)); then
         if [[ $cur == -* ]]; then
             COMPREPLY=($(compgen -W '--help --version' -- "$cur"))
         else
-            local verbs
-            verbs=$("$command" --help 2>/dev/null |
-                sed -n '/^Verbs:/,/^$/s/^  \([a-z][a-z]*\) .*/\1/p')
-            COMPREPLY=($(compgen -W "$verbs" -- "$cur"))
+            COMPREPLY=($(compgen -W "help $(_spindrel_verbs "$command")" -- "$cur"))
         fi
         return
     fi
-    local verb=${COMP_WORDS[1]}
+    local verb=${words[1]}
+    if [[ $verb == help ]]; then
+        ((cword == 2)) && COMPREPLY=($(compgen -W "$(_spindrel_verbs "$command")" -- "$cur"))
+        return
+    fi
     case $prev in
     --settings | -s)
-        COMPREPLY=($(compgen -f -- "$cur"))
+        _spindrel_files "$cur"
         return
         ;;
     --color)
@@ -36,10 +95,10 @@ _spindrel()
     esac
     case $cur in
     --color=*)
-        COMPREPLY=($(compgen -P --color= -W 'auto always never' -- "${cur#--color=}"))
+        COMPREPLY=($(compgen -W 'auto always never' -- "${cur#*=}"))
         ;;
     --settings=*)
-        COMPREPLY=($(compgen -P --settings= -f -- "${cur#--settings=}"))
+        _spindrel_files "${cur#*=}"
         ;;
     -*)
         COMPREPLY=($(compgen -W "$(_spindrel_options "$command" "$verb")" -- "$cur"))
@@ -47,10 +106,10 @@ _spindrel()
     *)
         # Files, for the verbs that read one.
         if "$command" "$verb" --help 2>/dev/null | head -n 1 | grep -q 'FILE\]$'; then
-            COMPREPLY=($(compgen -f -- "$cur"))
+            _spindrel_files "$cur"
         fi
         ;;
     esac
 }
 
-complete -o filenames -F _spindrel spindrel
+complete -F _spindrel spindrel

@@ -1,9 +1,10 @@
 #include "diagnostics/SettingsDiagnostics.h"
 
 #include "diagnostics/RecordText.h"
-#include "diagnostics/Suggestion.h"
 #include "settings/settings_query.h"
 #include "text/SafeText.h"
+#include "text/Suggestion.h"
+#include "text/TextSlips.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +12,6 @@
 
 namespace {
 
-const char kByteOrderMark[] = "\xEF\xBB\xBF";
 const char kNothingUsed[] = "; nothing in this file is used";
 
 Diagnostic FileError(std::string message)
@@ -82,13 +82,6 @@ std::string BooleanWords()
     return words;
 }
 
-std::string WithSuggestion(std::string message, const std::string& suggestion)
-{
-    if (!suggestion.empty())
-        message += "; did you mean " + suggestion + "?";
-    return message;
-}
-
 // The digits of a number as decimal reads them: the text without the
 // leading zeros that made it octal.
 std::string AsDecimal(const char* text)
@@ -135,14 +128,14 @@ std::string NotConverted(const KeyReading& reading, const std::string& stays)
     const char* value = reading.parameter->values[0];
     if (reading.key->kind == SettingKind::Boolean) {
         return Quoted(value) + " is not a boolean word (" + BooleanWords() + "); " + name +
-               " stays " + stays;
+               " stays " + stays + WordNotes(value);
     }
     if ((reading.facts & kOctal) != 0) {
         return Quoted(value) +
                " is not a number: a leading 0 makes it octal, which has only the digits 0 to 7; " +
                name + " stays " + stays;
     }
-    return Quoted(value) + " is not a number; " + name + " stays " + stays;
+    return Quoted(value) + " is not a number; " + name + " stays " + stays + WordNotes(value);
 }
 
 // What the add-on makes of a value that converted, when it is not what the
@@ -154,8 +147,12 @@ std::string Surprise(const KeyReading& reading, const std::string& field)
     const std::string integer = std::to_string(reading.integer);
     const uint32 facts = reading.facts;
     if ((facts & kOutOfRange) != 0) {
-        std::string message = Quoted(value) + " does not fit in 32 bits: " + name +
-                              " takes the bound " + integer + " instead";
+        const char* range = reading.key->kind == SettingKind::SignedNumber
+                                ? " is outside the signed 32-bit range (-2147483648 to "
+                                  "2147483647): "
+                                : " does not fit in 32 bits: ";
+        std::string message =
+            Quoted(value) + range + name + " takes the bound " + integer + " instead";
         if ((facts & kInexactFloat) != 0)
             message += ", held as the float " + field;
         return message;
@@ -175,7 +172,7 @@ std::string Surprise(const KeyReading& reading, const std::string& field)
     if ((facts & kNotAModifier) != 0 && *value != '\0') {
         return WithSuggestion(Quoted(value) +
                                   " is not a modifier name (names are case-sensitive), so " + name +
-                                  " is 0 and switched off",
+                                  " is 0 and switched off" + WordNotes(value),
                               SuggestModifierName(value));
     }
     if ((facts & kEmptyValue) != 0 && reading.key->kind != SettingKind::ModifierName)
@@ -237,12 +234,15 @@ void CheckReadings(Collector& out, const SettingsReadings& readings)
 
 std::string UnknownKey(const char* name, bool first)
 {
-    if (first && std::strncmp(name, kByteOrderMark, 3) == 0) {
-        return "the file begins with a UTF-8 byte-order mark, which becomes part of the first "
-               "key: " +
-               Quoted(name) + " is unknown and ignored; save the file without the mark";
+    if (first && StartsWithByteOrderMark(name))
+        return ByteOrderMarkMessage("key", Quoted(name) + " is unknown and ignored");
+    const std::string_view written = name;
+    std::string message = "unknown key " + Quoted(name) + " is ignored";
+    if (written.size() > 1 && written.back() == ':') {
+        message += ": the colon is part of the key, as the file is not YAML: a key and its "
+                   "values are separated by spaces";
     }
-    return WithSuggestion("unknown key " + Quoted(name) + " is ignored", Suggest(name, UsedKeys()));
+    return WithSuggestion(message + WordNotes(name), Suggest(name, UsedKeys()));
 }
 
 void CheckNames(Collector& out, const loaded_settings* handle)
@@ -313,6 +313,9 @@ std::vector<Diagnostic> DiagnoseSettings(const LoadedFilter& file)
     const size_t nul = source.Bytes().find('\0');
     if (nul != std::string_view::npos)
         out.WarnAt(nul, "a NUL byte ends the text here; the rest of the file is ignored");
+    const size_t carriageReturn = FirstLoneCarriageReturn(source.Bytes().substr(0, nul));
+    if (carriageReturn != std::string_view::npos)
+        out.WarnAt(carriageReturn, LoneCarriageReturnMessage());
     return out.Sorted();
 }
 

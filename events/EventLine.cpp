@@ -3,12 +3,16 @@
 #include "addon/ModifierNames.h"
 #include "text/FloatText.h"
 #include "text/SafeText.h"
+#include "text/Suggestion.h"
+#include "text/TextSlips.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
 
 namespace {
+
+const char kWheelEvent[] = "wheel";
 
 bool ParseNumber(const std::string& text, uint32* mask)
 {
@@ -39,6 +43,8 @@ std::vector<Word> SplitWords(std::string_view line)
             i++;
             continue;
         }
+        if (line[i] == '#')
+            break; // a comment, to the line's end
         const size_t end = std::min(line.find_first_of(" \t\r", i), line.size());
         words.push_back({std::string(line.substr(i, end - i)), i});
         i = end;
@@ -70,15 +76,21 @@ ParsedLine Invalid(std::string error, size_t at)
 
 } // namespace
 
-ParsedLine ParseEventLine(std::string_view line)
+ParsedLine ParseEventLine(std::string_view line, bool first)
 {
     const std::vector<Word> words = SplitWords(line);
-    if (words.empty() || words[0].text[0] == '#')
+    if (words.empty())
         return ParsedLine{};
-    if (words[0].text != "wheel")
-        return Invalid("unknown event " + Quoted(words[0].text) +
-                           "; the only event is \"wheel DX DY [MOD ...]\"",
+    if (words[0].text != kWheelEvent) {
+        const std::string& word = words[0].text;
+        if (first && StartsWithByteOrderMark(word))
+            return Invalid(ByteOrderMarkMessage("word", Quoted(word) + " is no event"), 0);
+        return Invalid(WithSuggestion("unknown event " + Quoted(word) +
+                                          "; the only event is \"wheel DX DY [MOD ...]\"" +
+                                          WordNotes(word),
+                                      Suggest(word, {kWheelEvent})),
                        words[0].at);
+    }
     if (words.size() < 3)
         return Invalid("a wheel event needs two deltas: \"wheel DX DY [MOD ...]\"",
                        words.back().at + words.back().text.size());
@@ -92,9 +104,11 @@ ParsedLine ParseEventLine(std::string_view line)
     for (size_t i = 3; i < words.size(); i++) {
         uint32 mask = 0;
         if (!ParseModifierMask(words[i].text, &mask)) {
-            return Invalid(Quoted(words[i].text) +
-                               " is neither a modifier name such as B_SHIFT_KEY nor a "
-                               "decimal or 0x hex mask",
+            return Invalid(WithSuggestion(Quoted(words[i].text) +
+                                              " is neither a modifier name such as B_SHIFT_KEY "
+                                              "nor a decimal or 0x hex mask" +
+                                              WordNotes(words[i].text),
+                                          SuggestModifierName(words[i].text)),
                            words[i].at);
         }
         parsed.event.modifiers |= mask;

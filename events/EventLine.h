@@ -4,8 +4,8 @@
 //
 // DX and DY are floats as strtof reads them; each MOD is a modifier name
 // ("B_SHIFT_KEY") or a mask in decimal or 0x hex, all ORed together. Words are
-// separated by spaces and tabs. Blank lines and lines whose first word starts
-// with "#" carry no event.
+// separated by spaces and tabs; a "#" where a word could start begins a
+// comment, to the line's end. Blank lines and comments carry no event.
 #ifndef SPINDREL_EVENT_LINE_H
 #define SPINDREL_EVENT_LINE_H
 
@@ -36,6 +36,8 @@ struct ParsedLine
     size_t at = 0;     // for Invalid: the byte of the line, from 0, where the fault stands
 };
 
-ParsedLine ParseEventLine(std::string_view line);
+// Reads one line, without its line feed; first is set for the file's first
+// line, where a byte-order mark is told as such.
+ParsedLine ParseEventLine(std::string_view line, bool first = false);
 
 #endif // SPINDREL_EVENT_LINE_H

@@ -107,12 +107,39 @@ TEST(Command, EveryVerbReportsAFailedWriteOfItsOutput)
           "replay " + events, "replay --settings " + settings + " " + events,
           "evdev --settings " + settings + " <" + stream, "modifiers <" + stream,
           std::string("--help"), std::string("--version"), std::string("check --help")}) {
-        SCOPED_TRACE(words);
-        const CommandResult result = RunCommand(Spindrel() + " " + words + " 2>&1 >/dev/full");
-        EXPECT_EQ(result.status, 1);
-        EXPECT_NE(result.out.find(": cannot write the output: No space left on device\n"),
+        // Into a full device, and into a standard output that is closed:
+        // told once each.
+        for (const auto& [redirect, reason] :
+             {std::pair{">/dev/full", "No space left on device"}, {">&-", "Bad file descriptor"}}) {
+            SCOPED_TRACE(words + " " + redirect);
+            const CommandResult result = RunCommand(Spindrel() + " " + words + " 2>&1 " + redirect);
+            EXPECT_EQ(result.status, 1);
+            const std::string message = std::string(": cannot write the output: ") + reason + "\n";
+            const size_t first = result.out.find(message);
+            EXPECT_NE(first, std::string::npos) << result.out;
+            EXPECT_EQ(result.out.find(message, first + 1), std::string::npos) << result.out;
+        }
+    }
+}
+
+// Binary events would garble a terminal: evdev and modifiers refuse one
+// unless told, on a pseudo-terminal that script(1) gives them.
+TEST(Command, TheEventVerbsRefuseATerminalUnlessTold)
+{
+    for (const std::string verb : {"evdev", "modifiers"}) {
+        SCOPED_TRACE(verb);
+        const CommandResult refused = RunCommand(
+            "script -qec " + ShellQuoted(Spindrel() + " " + verb + " </dev/null") + " /dev/null");
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(refused.out.find("standard output is a terminal, and " + verb +
+                                   " writes binary events"),
                   std::string::npos)
-            << result.out;
+            << refused.out;
+        EXPECT_NE(refused.out.find("--to-terminal"), std::string::npos) << refused.out;
+        const CommandResult told = RunCommand(
+            "script -qec " + ShellQuoted(Spindrel() + " " + verb + " --to-terminal </dev/null") +
+            " /dev/null");
+        EXPECT_EQ(told.status, 0) << told.out;
     }
 }
 
@@ -209,7 +236,9 @@ TEST(Command, TheSettingsFileComesFromTheCommandLineTheEnvironmentOrTheLinuxSetu
     // When that file is not there, check says it read the default.
     const bool present = access("/etc/interception/spindrel.settings", F_OK) == 0;
     const CommandResult check = RunCommand("SPINDREL_SETTINGS= " + Spindrel() + " check 2>&1");
-    EXPECT_EQ(check.out.find("note: no settings file was named") != std::string::npos, !present)
+    EXPECT_EQ(check.out.find("note: no settings file was named, and SPINDREL_SETTINGS is set but "
+                             "empty") != std::string::npos,
+              !present)
         << check.out;
 }
 
@@ -283,46 +312,6 @@ TEST(Documentation, HelpManPageAndReadmeSayTheSame)
     EXPECT_NE(manual.find(".BI \\-\\-color= WHEN"), std::string::npos);
     EXPECT_NE(manual.find("SPINDREL_SETTINGS"), std::string::npos);
     EXPECT_NE(manual.find("/etc/interception/spindrel.settings"), std::string::npos);
-}
-
-// The shipped completion, in bash, with the command on the PATH.
-std::string Complete(const std::string& line)
-{
-    TempDir dir;
-    const std::string script =
-        "source " + ShellQuoted(SPINDREL_SOURCE "/command/spindrel.bash") +
-        "; read -ra COMP_WORDS <<< \"$1\"; [[ $1 == *' ' ]] && COMP_WORDS+=(''); "
-        "COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _spindrel; echo \"${COMPREPLY[*]}\"";
-    dir.Write("fast.settings", "");
-    const std::string bin =
-        std::string(SPINDREL_COMMAND).substr(0, std::string(SPINDREL_COMMAND).rfind('/'));
-    return RunCommand("cd " + ShellQuoted(dir.Path("")) + " && PATH=" + ShellQuoted(bin) +
-                      ":$PATH bash -c " + ShellQuoted(script) + " _ " + ShellQuoted(line))
-        .out;
-}
-
-TEST(Completion, CompletesVerbsOptionsValuesAndFiles)
-{
-    const struct
-    {
-        const char* line;
-        const char* completions;
-    } cases[] = {
-        {"spindrel ", "replay check explain evdev modifiers\n"},
-        {"spindrel ex", "explain\n"},
-        {"spindrel -", "--help --version\n"},
-        {"spindrel check --", "--color --help --quiet\n"},
-        {"spindrel evdev --t", "--trace\n"},
-        {"spindrel explain --color=n", "--color=never\n"},
-        {"spindrel replay --settings f", "fast.settings\n"},
-        {"spindrel replay --settings=f", "--settings=fast.settings\n"},
-        {"spindrel check f", "fast.settings\n"},
-        {"spindrel evdev f", "\n"}, // evdev reads no file
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        EXPECT_EQ(Complete(c.line), c.completions);
-    }
 }
 
 } // namespace

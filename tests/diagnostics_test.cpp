@@ -1,10 +1,10 @@
 // How the command shows a user's bytes, and what it suggests for a name it
 // does not know.
 #include "addon/ModifierNames.h"
-#include "diagnostics/Suggestion.h"
 #include "evdev/EvdevModifiers.h"
 #include "support/Events.h"
 #include "text/SafeText.h"
+#include "text/Suggestion.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,9 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cwchar>
+#include <vector>
 
 namespace {
 
@@ -22,6 +24,56 @@ bool IsInvisible(wchar_t c)
 {
     return (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
            (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF;
+}
+
+// Characters a reader takes for a space or a straight quote, which the
+// settings format does not take for either.
+struct LookAlike
+{
+    char32_t first, last;
+    const char* name;
+    const char* seenAs; // what a suggestion reads instead
+};
+
+const LookAlike kLookAlikes[] = {
+    {0x00A0, 0x00A0, "a no-break space", " "},
+    {0x2000, 0x200A, "a typographic space", " "},
+    {0x202F, 0x202F, "a narrow no-break space", " "},
+    {0x205F, 0x205F, "a mathematical space", " "},
+    {0x3000, 0x3000, "an ideographic space", " "},
+    {0x2018, 0x2018, "a curly opening quote", ""},
+    {0x2019, 0x2019, "a curly closing quote", ""},
+    {0x201C, 0x201C, "a curly opening double quote", ""},
+    {0x201D, 0x201D, "a curly closing double quote", ""},
+};
+
+const LookAlike* LookAlikeOf(char32_t c)
+{
+    for (const LookAlike& lookAlike : kLookAlikes) {
+        if (c >= lookAlike.first && c <= lookAlike.last)
+            return &lookAlike;
+    }
+    return nullptr;
+}
+
+// The character a UTF-8 sequence of two or three bytes at the start of bytes
+// encodes, with its length; 0 for anything else (look-alikes take two or
+// three bytes).
+char32_t ShortSequence(std::string_view bytes, size_t* length)
+{
+    const auto byte = [&bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const auto continues = [&](size_t i) { return i < bytes.size() && (byte(i) & 0xC0) == 0x80; };
+    if (byte(0) >= 0xC2 && byte(0) < 0xE0 && continues(1)) {
+        *length = 2;
+        return static_cast<char32_t>((byte(0) & 0x1F) << 6 | (byte(1) & 0x3F));
+    }
+    if (byte(0) >= 0xE0 && byte(0) < 0xF0 && continues(1) && continues(2)) {
+        *length = 3;
+        const char32_t c = static_cast<char32_t>((byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 |
+                                                 (byte(2) & 0x3F));
+        return c >= 0x800 ? c : 0;
+    }
+    return 0;
 }
 
 // One character at the start of bytes: how many bytes it takes, and how wide
@@ -47,7 +99,8 @@ Character NextCharacter(std::string_view bytes)
     Character character{1, -1};
     if (length != static_cast<size_t>(-1) && length != static_cast<size_t>(-2) && length != 0) {
         const int width = wcwidth(c);
-        character = {length, width < 0 || IsInvisible(c) ? -1 : width};
+        const bool hidden = IsInvisible(c) || LookAlikeOf(static_cast<char32_t>(c)) != nullptr;
+        character = {length, width < 0 || hidden ? -1 : width};
     }
     uselocale(previous);
     return character;
@@ -128,6 +181,43 @@ std::string Printable(std::string_view bytes, bool keepTabs)
 std::string Quoted(std::string_view bytes)
 {
     return '"' + Printable(bytes) + '"';
+}
+
+std::string LookAlikeNote(std::string_view bytes)
+{
+    std::string note;
+    std::vector<const LookAlike*> named;
+    for (size_t i = 0; i < bytes.size(); i++) {
+        size_t length = 0;
+        const char32_t c = ShortSequence(bytes.substr(i), &length);
+        const LookAlike* lookAlike = c != 0 ? LookAlikeOf(c) : nullptr;
+        if (lookAlike == nullptr || std::find(named.begin(), named.end(), lookAlike) != named.end())
+            continue;
+        named.push_back(lookAlike);
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+        note += "; " + Printable(bytes.substr(i, length)) + " is " + lookAlike->name + " (" + code +
+                ")";
+        i += length - 1;
+    }
+    return note;
+}
+
+std::string SeenThrough(std::string_view bytes)
+{
+    std::string seen;
+    for (size_t i = 0; i < bytes.size(); i++) {
+        size_t length = 0;
+        const char32_t c = ShortSequence(bytes.substr(i), &length);
+        const LookAlike* lookAlike = c != 0 ? LookAlikeOf(c) : nullptr;
+        if (lookAlike == nullptr) {
+            seen += bytes[i];
+            continue;
+        }
+        seen += lookAlike->seenAs;
+        i += length - 1;
+    }
+    return seen;
 }
 
 ShownLine ShowLine(std::string_view line, size_t caretAt)

@@ -1,7 +1,8 @@
-#include "diagnostics/Suggestion.h"
+#include "text/Suggestion.h"
 
 #include "addon/ModifierNames.h"
 #include "keymap/LinuxModifiers.h"
+#include "text/SafeText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -167,15 +168,16 @@ std::string Suggest(const std::string& word, const std::vector<std::string>& can
     // No name is this long, and the edit distance grows with the product of
     // the lengths.
     const size_t kLongestWord = 64;
-    if (word.size() > kLongestWord)
+    const std::string seen = SeenThrough(word);
+    if (seen.size() > kLongestWord)
         return std::string();
-    const size_t slips = word.size() < 6 ? 1 : 2;
+    const size_t slips = seen.size() < 6 ? 1 : 2;
     std::string best;
     size_t bestScore = 3 + slips;
     for (const std::string& candidate : candidates) {
         if (candidate == word)
             continue; // the word is right as it stands
-        const size_t score = Closeness(word, candidate, bestScore);
+        const size_t score = Closeness(seen, candidate, bestScore);
         if (score < bestScore) {
             best = candidate;
             bestScore = score;
@@ -186,11 +188,18 @@ std::string Suggest(const std::string& word, const std::vector<std::string>& can
 
 std::string SuggestModifierName(const std::string& word)
 {
-    const std::string meant = ByMeaning(word);
+    const std::string meant = ByMeaning(SeenThrough(word));
     if (!meant.empty())
         return meant;
     std::vector<std::string> names;
     for (const ModifierName& modifier : kModifierNames)
         names.push_back(modifier.name);
     return Suggest(word, names);
+}
+
+std::string WithSuggestion(std::string message, const std::string& suggestion)
+{
+    if (!suggestion.empty())
+        message += "; did you mean " + suggestion + "?";
+    return message;
 }

@@ -1,0 +1,1 @@
+evdev spindrel.settings
