@@ -4,21 +4,31 @@
 #include "command/SettingsPath.h"
 
 #include <algorithm>
-#include <sstream>
 
 namespace {
 
 // The widest line help writes: a terminal's 80 columns, less one.
 const size_t kHelpWidth = 79;
 
+// The pieces of text between separators; with skipEmpty, the empty ones
+// are left out. (No string stream: it would take a failed allocation for
+// the end of its text.)
+std::vector<std::string> Split(const std::string& text, char separator, bool skipEmpty)
+{
+    std::vector<std::string> pieces;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find(separator, start), text.size());
+        if (end > start || !skipEmpty)
+            pieces.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
+}
+
 // The lines of a text, without their line feeds.
 std::vector<std::string> Lines(const std::string& text)
 {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
+    return Split(text, '\n', false);
 }
 
 std::string Indented(const std::string& text, const std::string& indent)
@@ -32,10 +42,9 @@ std::string Indented(const std::string& text, const std::string& indent)
 // One line of words wrapped greedily; a word longer than width stands alone.
 std::string WrappedLine(const std::string& line, size_t width)
 {
-    std::istringstream words(line);
     std::string out;
     size_t column = 0;
-    for (std::string word; words >> word;) {
+    for (const std::string& word : Split(line, ' ', true)) {
         if (column > 0 && column + 1 + word.size() > width) {
             out += '\n';
             column = 0;
