@@ -25,6 +25,20 @@ bool ReportUnusedSettings(Console& console, const LoadedFilter& file, const Sett
     return false;
 }
 
+size_t ReportDiagnostics(Console& console, const LoadedFilter& file, bool errorsOnly)
+{
+    size_t warnings = 0;
+    for (const Diagnostic& diagnostic : DiagnoseSettings(file)) {
+        if (diagnostic.severity == Severity::Warning) {
+            warnings++;
+            if (errorsOnly)
+                continue;
+        }
+        console.Err(FormatDiagnostic(file.Source(), diagnostic, console.Colours()));
+    }
+    return warnings;
+}
+
 void NoteMissingDefault(Console& console, const LoadedFilter& file, const SettingsChoice& choice)
 {
     if (IsMissingDefault(file, choice)) {

@@ -13,6 +13,11 @@
 // reported.
 bool ReportUnusedSettings(Console& console, const LoadedFilter& file, const SettingsChoice& choice);
 
+// Writes what check says of the file on standard error, each diagnostic in
+// its form, leaving the warnings out when errorsOnly is set. Returns the
+// number of warnings.
+size_t ReportDiagnostics(Console& console, const LoadedFilter& file, bool errorsOnly);
+
 // When the default file was read because none was named and it is not
 // there, says so on standard error, and how to name one.
 void NoteMissingDefault(Console& console, const LoadedFilter& file, const SettingsChoice& choice);

@@ -12,15 +12,7 @@ int RunCheck(Invocation& invocation)
     const SettingsChoice choice = ChooseSettings(invocation.operand);
     const LoadedFilter file(choice.path);
 
-    size_t warnings = 0;
-    for (const Diagnostic& diagnostic : DiagnoseSettings(file)) {
-        if (diagnostic.severity == Severity::Warning) {
-            warnings++;
-            if (quiet)
-                continue;
-        }
-        console.Err(FormatDiagnostic(file.Source(), diagnostic, console.Colours()));
-    }
+    const size_t warnings = ReportDiagnostics(console, file, quiet);
     NoteMissingDefault(console, file, choice);
     if (!quiet) {
         std::string verdict = Printable(file.Source().Name());

@@ -33,6 +33,10 @@ int RunEvdev(Invocation& invocation)
         return UsageError(invocation.verb, "the settings cannot be standard input, which carries "
                                            "the events");
     LoadedFilter file(settings.path);
+    // What the filter ignores or reads otherwise in the file goes to the
+    // journal under udevmon before the first event.
+    if (file.Taken())
+        ReportDiagnostics(console, file, false);
     const bool settingsUsed = ReportUnusedSettings(console, file, settings);
     ApplyLinuxDefaults(file.Filter(), file.Readings());
 

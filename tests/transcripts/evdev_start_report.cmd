@@ -1,0 +1,1 @@
+evdev --trace --settings settings/evdev_accelerated.settings
