@@ -393,6 +393,29 @@ TEST_F(EvdevCommand, RewritesWheelFramesAndTracesThem)
     EXPECT_EQ(StandardError(), "0 2 -> 1 0 B_NUM_LOCK\n0 0.5 -> 0 -0.5 B_NUM_LOCK\n");
 }
 
+// Under udevmon standard error is the journal: what check would warn about
+// shows there before the first event, and the trace shows the values as
+// they are written, clamped to 32 bits.
+TEST_F(EvdevCommand, WarnsAboutItsSettingsAtStartAndTracesWhatIsWritten)
+{
+    const Stream in = {Key(KEY_LEFTSHIFT, 1), kSyn, Wheel(1), kSyn, Wheel(-1), kSyn};
+    const std::string settings = dir.Write("spindrel.settings", "invert_vertcal yes\n"
+                                                                "speedup_factor 4294967295\n"
+                                                                "accel_key B_SHIFT_KEY\n");
+    const CommandResult result =
+        Run("evdev --trace --settings " + ShellQuoted(settings), Bytes(in));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(FromBytes(result.out), (Stream{Key(KEY_LEFTSHIFT, 1), kSyn, Wheel(INT32_MAX), kSyn,
+                                             Wheel(INT32_MIN), kSyn}));
+    EXPECT_EQ(StandardError(),
+              settings + ":1:1: warning: unknown key \"invert_vertcal\" is ignored; did you mean "
+                         "invert_vertical?\n"
+                         "invert_vertcal yes\n"
+                         "^\n"
+                         "0 -1 -> 0 -2147483647 B_SHIFT_KEY B_LEFT_SHIFT_KEY\n"
+                         "0 1 -> 0 2147483648 B_SHIFT_KEY B_LEFT_SHIFT_KEY\n");
+}
+
 TEST_F(EvdevCommand, WithTheDefaultsPlusOrMinusTwoIsTheFirstWheel)
 {
     const Stream in = {Wheel(-2), kSyn, Wheel(2), kSyn};

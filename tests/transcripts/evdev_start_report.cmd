@@ -1,1 +1,0 @@
-evdev --trace --settings settings/evdev_accelerated.settings
