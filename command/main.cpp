@@ -130,8 +130,11 @@ void ReportOutOfMemory(const char* verb)
     const int length = std::snprintf(line, sizeof line, "spindrel: %s%sout of memory: %s\n",
                                      verb != nullptr ? verb : "", verb != nullptr ? ": " : "",
                                      std::strerror(ENOMEM));
-    if (length > 0 && write(STDERR_FILENO, line, static_cast<size_t>(length)) < 0)
-        return; // nowhere left to tell it
+    if (length <= 0)
+        return;
+    // A failed write leaves nowhere to tell it.
+    const ssize_t written = write(STDERR_FILENO, line, static_cast<size_t>(length));
+    static_cast<void>(written);
 }
 
 } // namespace

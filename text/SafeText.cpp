@@ -76,6 +76,25 @@ char32_t ShortSequence(std::string_view bytes, size_t* length)
     return 0;
 }
 
+// Walks bytes: found(look-alike, character, its bytes) for each look-alike,
+// other(byte) for every other byte.
+template <typename Other, typename Found>
+void WalkLookAlikes(std::string_view bytes, Other other, Found found)
+{
+    for (size_t i = 0; i < bytes.size();) {
+        size_t length = 1;
+        const char32_t c = ShortSequence(bytes.substr(i), &length);
+        const LookAlike* lookAlike = c != 0 ? LookAlikeOf(c) : nullptr;
+        if (lookAlike == nullptr) {
+            other(bytes[i]);
+            i++;
+            continue;
+        }
+        found(*lookAlike, c, bytes.substr(i, length));
+        i += length;
+    }
+}
+
 // One character at the start of bytes: how many bytes it takes, and how wide
 // it shows; width -1 when it is to be escaped, byte by byte.
 struct Character
@@ -187,36 +206,27 @@ std::string LookAlikeNote(std::string_view bytes)
 {
     std::string note;
     std::vector<const LookAlike*> named;
-    for (size_t i = 0; i < bytes.size(); i++) {
-        size_t length = 0;
-        const char32_t c = ShortSequence(bytes.substr(i), &length);
-        const LookAlike* lookAlike = c != 0 ? LookAlikeOf(c) : nullptr;
-        if (lookAlike == nullptr || std::find(named.begin(), named.end(), lookAlike) != named.end())
-            continue;
-        named.push_back(lookAlike);
-        char code[16];
-        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-        note += "; " + Printable(bytes.substr(i, length)) + " is " + lookAlike->name + " (" + code +
-                ")";
-        i += length - 1;
-    }
+    WalkLookAlikes(
+        bytes, [](char) {},
+        [&](const LookAlike& lookAlike, char32_t c, std::string_view sequence) {
+            if (std::find(named.begin(), named.end(), &lookAlike) != named.end())
+                return;
+            named.push_back(&lookAlike);
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+            note += "; " + Printable(sequence) + " is " + lookAlike.name + " (" + code + ")";
+        });
     return note;
 }
 
 std::string SeenThrough(std::string_view bytes)
 {
     std::string seen;
-    for (size_t i = 0; i < bytes.size(); i++) {
-        size_t length = 0;
-        const char32_t c = ShortSequence(bytes.substr(i), &length);
-        const LookAlike* lookAlike = c != 0 ? LookAlikeOf(c) : nullptr;
-        if (lookAlike == nullptr) {
-            seen += bytes[i];
-            continue;
-        }
-        seen += lookAlike->seenAs;
-        i += length - 1;
-    }
+    WalkLookAlikes(
+        bytes, [&seen](char byte) { seen += byte; },
+        [&seen](const LookAlike& lookAlike, char32_t, std::string_view) {
+            seen += lookAlike.seenAs;
+        });
     return seen;
 }
 
