@@ -129,9 +129,9 @@ int ParseVerbArguments(const VerbSpec& verb, int argc, char** argv, Invocation* 
         if (result == '?' || result == ':' || option == nullptr)
             return UsageError(&verb, OptionError(verb, options, result, argv));
         const std::string value = option->value != nullptr ? optarg : "";
-        if (option->value != nullptr && invocation->Has(option->name))
+        if (option->value != nullptr && !option->repeatable && invocation->Has(option->name))
             return UsageError(&verb, std::string("--") + option->name + " given twice");
-        invocation->options[option->name] = value;
+        invocation->options.emplace(option->name, value);
     }
 
     ColourChoice colour = ColourChoice::Auto;

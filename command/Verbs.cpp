@@ -1,6 +1,7 @@
 #include "command/Verbs.h"
 
 #include "evdev/LinuxDefaults.h"
+#include "setup/UdevmonConfig.h"
 
 namespace {
 
@@ -102,6 +103,37 @@ std::vector<VerbSpec> MakeVerbs()
          "1  it ended in a partial event, or reading or writing failed\n",
          {ToTerminalOption()},
          RunModifiers},
+        {"setup",
+         nullptr,
+         "write udevmon's configuration for this machine's mice and keyboards",
+         std::string("Finds the mice and keyboards of this machine in sysfs and writes udevmon's "
+                     "configuration for them: each mouse is grabbed into a muxer of its own and "
+                     "written by spindrel evdev to a virtual mouse, each keyboard is watched for "
+                     "its modifier keys and lock LEDs, and every job starts again when it ends. "
+                     "Writes ") +
+             kSetupConfig + ", a description of each virtual mouse in " + kDescriptionFolder +
+             "/, and " + kLinuxSettingsPath +
+             " from the example when there is none. A file it did not write is kept unless "
+             "--force is given; another configuration's job that selects one of the devices "
+             "is reported. Then:\n"
+             "    sudo systemctl restart udevmon\n",
+         false,
+         false,
+         "0  the configuration was written (or, with --dry-run, would be), or removed\n"
+         "1  no mouse was found, a file stood in the way, or reading or writing\n"
+         "   failed\n",
+         {{"root", 0, "DIR",
+           "read DIR/sys and DIR/dev, and write in DIR/etc: for a test, or another machine "
+           "(the files written name their paths without DIR)"},
+          {"include", 0, "DEVICE",
+           "grab a keyboard with a pointer as a mouse too; DEVICE is its link, node or "
+           "name; may be given again",
+           true},
+          {"dry-run", 'n', nullptr, "print what would be written or removed, and change nothing"},
+          {"force", 0, nullptr, "replace a file of setup's names that setup did not write"},
+          {"remove", 0, nullptr,
+           "remove what setup wrote; the settings file only when it is the example unchanged"}},
+         RunSetup},
     };
 }
 
@@ -113,6 +145,15 @@ std::optional<std::string> Invocation::Value(const char* option) const
     if (found == options.end())
         return std::nullopt;
     return found->second;
+}
+
+std::vector<std::string> Invocation::Values(const char* option) const
+{
+    std::vector<std::string> values;
+    const auto [first, last] = options.equal_range(option);
+    for (auto given = first; given != last; ++given)
+        values.push_back(given->second);
+    return values;
 }
 
 const std::vector<VerbSpec>& Verbs()

@@ -21,10 +21,11 @@ enum
 
 struct OptionSpec
 {
-    const char* name;  // the long name, "settings"
-    char letter;       // the short one, or 0
-    const char* value; // what the value is ("FILE"), or null for a flag
-    std::string help;  // a line each; each is wrapped to the column it stands in
+    const char* name;        // the long name, "settings"
+    char letter;             // the short one, or 0
+    const char* value;       // what the value is ("FILE"), or null for a flag
+    std::string help;        // a line each; each is wrapped to the column it stands in
+    bool repeatable = false; // may be given more than once, each value kept
 };
 
 struct Invocation;
@@ -46,12 +47,15 @@ struct VerbSpec
 struct Invocation
 {
     const VerbSpec* verb = nullptr;
-    std::map<std::string, std::string> options; // given: long name to value ("" for a flag)
+    // given: long name to value ("" for a flag), in the order given
+    std::multimap<std::string, std::string> options;
     std::optional<std::string> operand;
     Console console{""};
 
     bool Has(const char* option) const { return options.count(option) > 0; }
     std::optional<std::string> Value(const char* option) const;
+    // Every value of a repeatable option, in the order given.
+    std::vector<std::string> Values(const char* option) const;
 };
 
 // The option of the verbs that write binary events that lets them write to a
@@ -72,5 +76,6 @@ int RunCheck(Invocation& invocation);
 int RunExplain(Invocation& invocation);
 int RunEvdev(Invocation& invocation);
 int RunModifiers(Invocation& invocation);
+int RunSetup(Invocation& invocation);
 
 #endif // SPINDREL_VERBS_H

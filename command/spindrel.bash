@@ -84,7 +84,7 @@ _spindrel()
         return
     fi
     case $prev in
-    --settings | -s)
+    --settings | -s | --root | --include)
         _spindrel_files "$cur"
         return
         ;;
@@ -97,7 +97,7 @@ _spindrel()
     --color=*)
         COMPREPLY=($(compgen -W 'auto always never' -- "${cur#*=}"))
         ;;
-    --settings=*)
+    --settings=* | --root=* | --include=*)
         _spindrel_files "${cur#*=}"
         ;;
     -*)

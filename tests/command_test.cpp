@@ -287,7 +287,7 @@ TEST(Documentation, HelpManPageAndReadmeSayTheSame)
     const std::string manual = ReadFile(SPINDREL_SOURCE "/docs/spindrel.1.in");
     const std::string readme = ReadFile(SPINDREL_SOURCE "/README.md");
     const std::vector<std::string> verbs = HelpVerbs();
-    ASSERT_EQ(verbs.size(), 5u);
+    ASSERT_EQ(verbs.size(), 6u);
     for (const std::string& verb : verbs) {
         SCOPED_TRACE(verb);
         const size_t synopsis = manual.find(".B spindrel " + verb + "\n");
