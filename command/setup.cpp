@@ -208,7 +208,7 @@ int Remove(const SetupRun& run)
         run.Warn("kept " + kept);
     if (removal.files.empty()) {
         run.console.Out("nothing to remove: no file of spindrel setup is there\n");
-        return Finish(run, true, false);
+        return kExitOk;
     }
     const bool removed = RemoveFiles(run, removal.files, "");
     if (removed && !run.dryRun)

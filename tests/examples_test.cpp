@@ -31,11 +31,12 @@ struct Job
 };
 
 const Job kDocumentedJobs[] = {
-    {"CMD", false, {"mux [-c] [spindrel]"}},
+    {"CMD", false, {"mux [-s] [10000] [-c] [spindrel]"}},
     {"JOB",
      false,
      {"mux [-i] [spindrel]", "spindrel [evdev] [--settings] [/etc/interception/spindrel.settings]",
-      std::string("uinput [-d] [") + kMouse + "] [-c] [/etc/interception/spindrel-wheels.yaml]"}},
+      "uinput [-c] [/etc/interception/spindrel-mouse.yaml] [-c] "
+      "[/etc/interception/spindrel-wheels.yaml]"}},
     {"JOB", true, {std::string("interception [-g] [") + kDevnode + "]", "mux [-o] [spindrel]"}},
     {"JOB",
      true,
@@ -106,10 +107,16 @@ TEST(Examples, TheUdevmonJobsRunTheDocumentedCommands)
     }
 }
 
-TEST(Examples, TheDeviceJobsMatchTheSameLinksTheFilterClones)
+// The mouse the device job grabs is the one whose description is stored.
+TEST(Examples, TheDeviceJobsMatchTheMouseWhoseDescriptionIsStored)
 {
     const YAML::Node jobs = LoadExample("udevmon.yaml");
     EXPECT_EQ(jobs[2]["DEVICE"]["LINK"].as<std::string>(), kMouse);
+    std::ifstream file(kExamples + "/udevmon.yaml");
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find(std::string("uinput -p -d ") + kMouse + " |\n#         sudo tee "
+                        "/etc/interception/spindrel-mouse.yaml"),
+              std::string::npos);
     EXPECT_NE(jobs[3]["DEVICE"]["LINK"].as<std::string>().find("event-kbd"), std::string::npos);
 }
 
