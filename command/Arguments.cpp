@@ -64,8 +64,10 @@ std::string UnknownLongOption(const VerbSpec& verb, const std::vector<OptionSpec
 // What to say of an operand given to a verb that takes none.
 std::string UnexpectedOperand(const VerbSpec& verb, const char* operand)
 {
-    std::string message = "unexpected operand " + Quoted(operand) + "; " + verb.name +
-                          " reads its events on standard input";
+    std::string message = "unexpected operand " + Quoted(operand);
+    if (verb.readsInstead == nullptr)
+        return message;
+    message += std::string("; ") + verb.name + " reads " + verb.readsInstead;
     for (const OptionSpec& option : verb.options) {
         if (std::strcmp(option.name, "settings") == 0)
             message += ", and a settings file is named with --settings FILE";

@@ -5,6 +5,8 @@
 
 namespace {
 
+const char* const kEventsOnStandardInput = "its events on standard input";
+
 OptionSpec HelpOption()
 {
     return {"help", 'h', nullptr, "print this help and exit"};
@@ -89,7 +91,8 @@ std::vector<VerbSpec> MakeVerbs()
            "write each wheel frame to standard error as\n"
            "IN_DX IN_DY -> OUT_DX OUT_DY [MOD ...]"},
           ToTerminalOption()},
-         RunEvdev},
+         RunEvdev,
+         kEventsOnStandardInput},
         {"modifiers",
          nullptr,
          "pass on a keyboard's modifier keys and lock LEDs alone, for mux",
@@ -102,7 +105,8 @@ std::vector<VerbSpec> MakeVerbs()
          "0  the input ended\n"
          "1  it ended in a partial event, or reading or writing failed\n",
          {ToTerminalOption()},
-         RunModifiers},
+         RunModifiers,
+         kEventsOnStandardInput},
         {"setup",
          nullptr,
          "write udevmon's configuration for this machine's mice and keyboards",

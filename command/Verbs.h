@@ -41,6 +41,9 @@ struct VerbSpec
     const char* exitStatus;          // what statuses 0 and 1 mean, a line each
     std::vector<OptionSpec> options; // besides --color and --help, which all have
     int (*run)(Invocation& invocation);
+    // What a verb that takes no operand reads instead, for the message to one
+    // given: "its events on standard input"; null to say nothing.
+    const char* readsInstead = nullptr;
 };
 
 // A verb's arguments, read.

@@ -114,7 +114,8 @@ TEST(Examples, TheDeviceJobsMatchTheMouseWhoseDescriptionIsStored)
     EXPECT_EQ(jobs[2]["DEVICE"]["LINK"].as<std::string>(), kMouse);
     std::ifstream file(kExamples + "/udevmon.yaml");
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    EXPECT_NE(text.find(std::string("uinput -p -d ") + kMouse + " |\n#         sudo tee "
+    EXPECT_NE(text.find(std::string("uinput -p -d ") + kMouse +
+                        " |\n#         sudo tee "
                         "/etc/interception/spindrel-mouse.yaml"),
               std::string::npos);
     EXPECT_NE(jobs[3]["DEVICE"]["LINK"].as<std::string>().find("event-kbd"), std::string::npos);

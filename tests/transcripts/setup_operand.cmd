@@ -1,0 +1,1 @@
+setup --dry-run extra
