@@ -102,7 +102,7 @@ class SetupTest : public testing::Test
         return fDevices;
     }
 
-    SetupResult Setup(const std::string& arguments = "")
+    SetupResult RunSetup(const std::string& arguments = "")
     {
         const std::string err = fTemp.Path("stderr");
         const CommandResult run =
@@ -197,13 +197,29 @@ class EveryKindOfDevice : public SetupTest
         tablet = Add(fake::TabletMouse());
     }
 
+    // Each mouse with its stored description, in the order setup numbers them.
+    std::vector<std::pair<FakeDevice, fs::path>> DescribedMice()
+    {
+        std::map<std::string, const SeenDevice*> byNode;
+        for (const SeenDevice& seen : Devices())
+            byNode[seen.node] = &seen;
+        std::vector<std::pair<FakeDevice, fs::path>> mice;
+        for (const std::string& node :
+             {classic, highResolution, tilt, bluetooth, regexNamed, twin1, twin2, tablet}) {
+            const std::string number = std::to_string(mice.size() + 1);
+            mice.emplace_back(byNode.at(node)->device,
+                              Root() / ("etc/interception/spindrel/mouse-" + number + ".yaml"));
+        }
+        return mice;
+    }
+
     std::string classic, keyboard, highResolution, tilt, bluetooth, keyboardWithTouchpad,
         regexNamed, twin1, twin2, tablet;
 };
 
 TEST_F(EveryKindOfDevice, SelectsEachMouseAndKeyboardAloneAndGrabsOnlyTheMice)
 {
-    const SetupResult run = Setup();
+    const SetupResult run = RunSetup();
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<SeenDevice>& devices = Devices();
 
@@ -252,7 +268,7 @@ TEST_F(EveryKindOfDevice, SelectsEachMouseAndKeyboardAloneAndGrabsOnlyTheMice)
 
 TEST_F(EveryKindOfDevice, RunsAReaderForEachMouseAndWritesEveryKeyboardToEachMuxer)
 {
-    ASSERT_EQ(Setup().status, 0);
+    ASSERT_EQ(RunSetup().status, 0);
     const YAML::Node config = Config();
     ASSERT_TRUE(config.IsSequence());
     ASSERT_TRUE(config[0]["CMD"]) << "the muxers come first";
@@ -336,18 +352,10 @@ std::map<std::string, std::set<std::string>> ResolvedEvents(const YAML::Node& de
 
 TEST_F(EveryKindOfDevice, DescribesEachVirtualMouseInNamesLibevdevResolves)
 {
-    ASSERT_EQ(Setup().status, 0);
-    std::map<std::string, const SeenDevice*> byNode;
-    for (const SeenDevice& seen : Devices())
-        byNode[seen.node] = &seen;
-    const std::string mice[] = {classic,    highResolution, tilt,  bluetooth,
-                                regexNamed, twin1,          twin2, tablet};
-    for (size_t i = 0; i < std::size(mice); i++) {
-        const FakeDevice& mouse = byNode.at(mice[i])->device;
+    ASSERT_EQ(RunSetup().status, 0);
+    for (const auto& [mouse, path] : DescribedMice()) {
         SCOPED_TRACE(mouse.name);
-        const YAML::Node description = YAML::LoadFile(
-            (Root() / ("etc/interception/spindrel/mouse-" + std::to_string(i + 1) + ".yaml"))
-                .string());
+        const YAML::Node description = YAML::LoadFile(path.string());
         EXPECT_EQ(description["NAME"].as<std::string>(), mouse.name);
         EXPECT_EQ(description["VENDOR"].as<unsigned>(), mouse.vendor);
         EXPECT_EQ(description["PRODUCT"].as<unsigned>(), mouse.product);
@@ -369,17 +377,9 @@ TEST_F(EveryKindOfDevice, TheRealUinputMakesEachVirtualMouseAsDescribed)
 {
     if (access("/usr/bin/uinput", X_OK) != 0)
         GTEST_SKIP() << "interception-tools is not installed";
-    ASSERT_EQ(Setup().status, 0);
-    std::map<std::string, const SeenDevice*> byNode;
-    for (const SeenDevice& seen : Devices())
-        byNode[seen.node] = &seen;
-    const std::string mice[] = {classic,    highResolution, tilt,  bluetooth,
-                                regexNamed, twin1,          twin2, tablet};
-    for (size_t i = 0; i < std::size(mice); i++) {
-        const FakeDevice& mouse = byNode.at(mice[i])->device;
+    ASSERT_EQ(RunSetup().status, 0);
+    for (const auto& [mouse, description] : DescribedMice()) {
         SCOPED_TRACE(mouse.name);
-        const fs::path description =
-            Root() / ("etc/interception/spindrel/mouse-" + std::to_string(i + 1) + ".yaml");
         const CommandResult made =
             RunCommand("LD_PRELOAD=" SPINDREL_UINPUT_REPORT " /usr/bin/uinput -c " +
                        ShellQuoted(description.string()));
@@ -414,7 +414,7 @@ TEST_F(SetupTest, GrabsAKeyboardWithAPointerOnlyWhenNamed)
     for (const std::string& name :
          {"/dev/input/by-id/" + touchpad.byId[0], touchpad.byPath[0], touchpad.name}) {
         SCOPED_TRACE(name);
-        const SetupResult run = Setup("--include " + ShellQuoted(name));
+        const SetupResult run = RunSetup("--include " + ShellQuoted(name));
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_NE(run.out.find("mouse 2: \"Logitech K400 Plus\""), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find("keyboard:"), std::string::npos) << run.out;
@@ -423,7 +423,7 @@ TEST_F(SetupTest, GrabsAKeyboardWithAPointerOnlyWhenNamed)
             YAML::LoadFile((Root() / "etc/interception/spindrel/mouse-2.yaml").string());
         EXPECT_EQ(ResolvedEvents(description), ExpectedEvents(touchpad));
     }
-    const SetupResult unknown = Setup("--include usb-Nothing-event-mouse");
+    const SetupResult unknown = RunSetup("--include usb-Nothing-event-mouse");
     EXPECT_EQ(unknown.status, 1);
     EXPECT_NE(unknown.err.find("--include \"usb-Nothing-event-mouse\" names no mouse or keyboard "
                                "with a pointer"),
@@ -440,7 +440,7 @@ TEST_F(SetupTest, WritesNothingWhereThereIsNoMouse)
             Add(fake::UinputMouse());
         }
         const auto before = Snapshot(Root());
-        const SetupResult run = Setup();
+        const SetupResult run = RunSetup();
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.err.find(std::string("no mouse found among ") + (withDevices ? "2" : "0") +
                                " input devices"),
@@ -454,7 +454,7 @@ TEST_F(SetupTest, ChangesNothingOnADryRun)
 {
     Add(fake::ClassicMouse());
     const auto before = Snapshot(Root());
-    const SetupResult run = Setup("--dry-run");
+    const SetupResult run = RunSetup("--dry-run");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Snapshot(Root()), before);
     EXPECT_NE(run.out.find("would write " + (Root() / kConfig).string() + ":\n# Written by "),
@@ -473,7 +473,7 @@ TEST_F(SetupTest, KeepsWhatItDidNotWriteAndRewritesItsOwn)
     std::ofstream(Root() / kSettings) << "toggle_wheels yes\n";
     const auto before = Snapshot(Root());
 
-    const SetupResult kept = Setup();
+    const SetupResult kept = RunSetup();
     EXPECT_EQ(kept.status, 1);
     EXPECT_NE(kept.err.find(config.string() + ": not written by spindrel setup, so it is kept; "
                                               "--force replaces it"),
@@ -481,14 +481,14 @@ TEST_F(SetupTest, KeepsWhatItDidNotWriteAndRewritesItsOwn)
         << kept.err;
     EXPECT_EQ(Snapshot(Root()), before) << "nothing written while a file stands in the way";
 
-    const SetupResult forced = Setup("--force");
+    const SetupResult forced = RunSetup("--force");
     EXPECT_EQ(forced.status, 0) << forced.err;
     EXPECT_NE(ReadFile(config).find("# Written by spindrel setup"), std::string::npos);
     EXPECT_EQ(ReadFile(Root() / kSettings), "toggle_wheels yes\n") << "the user's settings";
     EXPECT_NE(forced.out.find("kept " + (Root() / kSettings).string() + ": it is there already"),
               std::string::npos);
 
-    const SetupResult again = Setup();
+    const SetupResult again = RunSetup();
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_NE(again.out.find("unchanged " + config.string()), std::string::npos) << again.out;
 }
@@ -498,7 +498,7 @@ TEST_F(SetupTest, RemovesTheDescriptionOfAMouseThatIsGoneAndEverythingOnRemove)
     const auto empty = Snapshot(Root());
     Add(fake::ClassicMouse());
     Add(fake::TiltWheelMouse());
-    ASSERT_EQ(Setup().status, 0);
+    ASSERT_EQ(RunSetup().status, 0);
     const fs::path second = Root() / "etc/interception/spindrel/mouse-2.yaml";
     ASSERT_TRUE(fs::exists(second));
 
@@ -507,12 +507,12 @@ TEST_F(SetupTest, RemovesTheDescriptionOfAMouseThatIsGoneAndEverythingOnRemove)
     fMachine = FakeMachine(Root());
     fDevices.clear();
     Add(fake::ClassicMouse());
-    const SetupResult fewer = Setup();
+    const SetupResult fewer = RunSetup();
     EXPECT_EQ(fewer.status, 0) << fewer.err;
     EXPECT_FALSE(fs::exists(second));
     EXPECT_NE(fewer.out.find("removed " + second.string()), std::string::npos) << fewer.out;
 
-    const SetupResult removed = Setup("--remove");
+    const SetupResult removed = RunSetup("--remove");
     EXPECT_EQ(removed.status, 0) << removed.err;
     EXPECT_FALSE(fs::exists(Root() / kConfig));
     EXPECT_FALSE(fs::exists(Root() / kSettings)) << "the example, unchanged";
@@ -523,7 +523,7 @@ TEST_F(SetupTest, RemovesTheDescriptionOfAMouseThatIsGoneAndEverythingOnRemove)
                                                                                 : std::next(it);
     EXPECT_EQ(left, empty);
 
-    const SetupResult nothing = Setup("--remove");
+    const SetupResult nothing = RunSetup("--remove");
     EXPECT_EQ(nothing.status, 0);
     EXPECT_NE(nothing.out.find("nothing to remove"), std::string::npos);
 }
@@ -531,9 +531,9 @@ TEST_F(SetupTest, RemovesTheDescriptionOfAMouseThatIsGoneAndEverythingOnRemove)
 TEST_F(SetupTest, KeepsEditedSettingsOnRemove)
 {
     Add(fake::ClassicMouse());
-    ASSERT_EQ(Setup().status, 0);
+    ASSERT_EQ(RunSetup().status, 0);
     std::ofstream(Root() / kSettings, std::ios::app) << "invert_vertical yes\n";
-    const SetupResult removed = Setup("--remove");
+    const SetupResult removed = RunSetup("--remove");
     EXPECT_EQ(removed.status, 0);
     EXPECT_TRUE(fs::exists(Root() / kSettings));
     EXPECT_FALSE(fs::exists(Root() / kConfig));
@@ -567,7 +567,7 @@ TEST_F(SetupTest, ReportsTheOtherConfigurationsJobsThatSelectItsDevices)
            "    NAME: (unclosed\n";
     std::ofstream(folder / "broken.yaml") << "- JOB: [unclosed\n";
 
-    const SetupResult run = Setup();
+    const SetupResult run = RunSetup();
     EXPECT_EQ(run.status, 0) << run.err;
     for (const std::string& expected :
          {"/etc/interception/udevmon.yaml:1: that job selects the keyboard \"AT Translated Set 2 "
