@@ -57,7 +57,7 @@ std::string InterceptCommand(const std::string& root)
         for (;;) {
             const size_t colon = dirs.find(':', start);
             const std::string dir = dirs.substr(start, colon - start);
-            const std::string candidate = (root.empty() ? "" : root) + dir + "/" + name;
+            const std::string candidate = root + dir + "/" + name;
             if (!dir.empty() && access(candidate.c_str(), X_OK) == 0)
                 return name;
             if (colon == std::string::npos)
