@@ -4,6 +4,7 @@
 #include "command/Verbs.h"
 #include "setup/ExampleSettings.h"
 #include "setup/InputDevices.h"
+#include "setup/MachineFiles.h"
 #include "setup/OtherConfigs.h"
 #include "setup/SetupFiles.h"
 #include "setup/SetupPlan.h"
@@ -13,7 +14,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 namespace {
 
@@ -29,10 +29,7 @@ struct SetupRun
     bool force;
 
     // The path a file of the machine has here.
-    std::string Here(const std::string& path) const
-    {
-        return root.empty() ? path : (std::filesystem::path(root) / path.substr(1)).string();
-    }
+    std::string Here(const std::string& path) const { return UnderRoot(root, path).string(); }
     void Warn(const std::string& what) const { console.Error("warning: " + what); }
 };
 
@@ -57,7 +54,7 @@ std::string InterceptCommand(const std::string& root)
         for (;;) {
             const size_t colon = dirs.find(':', start);
             const std::string dir = dirs.substr(start, colon - start);
-            const std::string candidate = root + dir + "/" + name;
+            const std::string candidate = UnderRoot(root, dir + "/" + name).string();
             if (!dir.empty() && access(candidate.c_str(), X_OK) == 0)
                 return name;
             if (colon == std::string::npos)

@@ -11,9 +11,11 @@ namespace {
 // Events a read may bring: large, so that a pipe's contents come in few reads.
 const size_t kReadBlockEvents = 4096;
 
-// 0, or the errno of the write that failed.
-int WriteAll(int fd, const char* bytes, size_t size)
+} // namespace
+
+int WriteAll(int fd, const void* data, size_t size)
 {
+    const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t written = write(fd, bytes, size);
         if (written < 0 && errno == EINTR)
@@ -25,8 +27,6 @@ int WriteAll(int fd, const char* bytes, size_t size)
     }
     return 0;
 }
-
-} // namespace
 
 PumpResult PumpEvents(int in, int out, const EventStage& stage,
                       const std::function<void()>& afterBlock)

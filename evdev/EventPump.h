@@ -44,6 +44,10 @@ struct PumpResult
 // read is a frame. At the end, the stage's pending events go out as they
 // are, then a partial event is reported. afterBlock, when set, runs after
 // each block is written.
+// Writes size bytes to fd, however many writes it takes. Returns 0, or the
+// errno of the write that failed (EIO for a write that wrote nothing).
+int WriteAll(int fd, const void* bytes, size_t size);
+
 PumpResult PumpEvents(int in, int out, const EventStage& stage,
                       const std::function<void()>& afterBlock = {});
 

@@ -1,9 +1,9 @@
 #include "setup/DeviceSelector.h"
 
+#include "setup/BackslashEscaped.h"
 #include "setup/InputNames.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <regex>
 #include <string_view>
 
@@ -27,11 +27,6 @@ bool AnySet(const std::vector<std::vector<unsigned>>& sets, Has has)
     return std::any_of(sets.begin(), sets.end(), [&](const std::vector<unsigned>& set) {
         return std::all_of(set.begin(), set.end(), has);
     });
-}
-
-bool IsRegexSpecial(char c)
-{
-    return std::string_view("^$\\.*+?()[]{}|").find(c) != std::string_view::npos;
 }
 
 bool IsByIdLink(const std::string& link)
@@ -90,21 +85,7 @@ bool Selects(const DeviceSelector& selector, const InputDevice& device)
 
 std::string RegexLiteral(std::string_view text)
 {
-    std::string pattern;
-    for (const char c : text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (IsRegexSpecial(c)) {
-            pattern += '\\';
-            pattern += c;
-        } else if (byte < 0x20 || byte == 0x7f) {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-            pattern += escape;
-        } else {
-            pattern += c;
-        }
-    }
-    return pattern;
+    return BackslashEscaped(text, "^$\\.*+?()[]{}|");
 }
 
 ChosenSelector SelectorFor(const InputDevice& device, const std::vector<InputDevice>& devices)

@@ -1,6 +1,6 @@
 #include "setup/InputDevices.h"
 
-#include "setup/FileText.h"
+#include "setup/MachineFiles.h"
 
 #include <linux/input-event-codes.h>
 
@@ -198,17 +198,17 @@ bool IsMadeByUinput(const fs::path& root, const fs::path& eventLink)
     return onMachine.compare(0, uinputDevices.size(), uinputDevices) == 0;
 }
 
+// A machine without links of a kind has no such folder.
 void AddLinks(const fs::path& root, const char* folder, std::vector<InputDevice>& devices)
 {
     const fs::path dir = root / "dev/input" / folder;
-    std::error_code failed;
-    std::vector<std::pair<std::string, fs::path>> links;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir, failed)) {
-        if (entry.is_symlink(failed))
-            links.emplace_back(entry.path().filename().string(), LinkTarget(root, entry.path()));
-    }
-    std::sort(links.begin(), links.end());
-    for (const auto& [name, target] : links) {
+    std::vector<std::string> names;
+    ListFolder(dir, &names);
+    for (const std::string& name : names) {
+        std::error_code failed;
+        if (!fs::is_symlink(dir / name, failed))
+            continue;
+        const fs::path target = LinkTarget(root, dir / name);
         for (InputDevice& device : devices) {
             if (target == (root / "dev/input" / device.event).lexically_normal())
                 device.links.push_back(std::string("/dev/input/") + folder + "/" + name);
@@ -276,14 +276,13 @@ bool ScanInputDevices(const std::string& rootText, InputDeviceScan* scan, std::s
         return false;
     }
     const fs::path classDir = root / "sys/class/input";
-    fs::directory_iterator entries(classDir, failed);
-    if (failed) {
-        *error = classDir.string() + ": " + failed.message();
+    std::vector<std::string> names;
+    if (const int failure = ListFolder(classDir, &names)) {
+        *error = classDir.string() + ": " + std::strerror(failure);
         return false;
     }
     std::vector<std::pair<long, std::string>> events;
-    for (const fs::directory_entry& entry : entries) {
-        const std::string name = entry.path().filename().string();
+    for (const std::string& name : names) {
         if (const long number = EventNumber(name); number >= 0)
             events.emplace_back(number, name);
     }

@@ -1,7 +1,7 @@
 #include "setup/OtherConfigs.h"
 
-#include "setup/FileText.h"
 #include "setup/InputNames.h"
+#include "setup/MachineFiles.h"
 #include "setup/UdevmonConfig.h"
 
 #include <yaml-cpp/yaml.h>
@@ -19,25 +19,22 @@ namespace {
 
 constexpr size_t kMaxConfigBytes = 1 << 20;
 
-fs::path Under(const std::string& root, const std::string& path)
-{
-    return root.empty() ? fs::path(path) : fs::path(root) / fs::path(path).relative_path();
-}
-
 // The configurations, on the machine, in the order udevmon reads them: the
-// folder's files first, then the main one.
-std::vector<std::string> ConfigPaths(const std::string& root)
+// folder's files first, then the main one. A folder that is there and cannot
+// be listed is told in problems.
+std::vector<std::string> ConfigPaths(const std::string& root, std::vector<std::string>* problems)
 {
+    std::vector<std::string> names;
+    const int failure = ListFolder(UnderRoot(root, kUdevmonConfigFolder), &names);
+    if (failure != 0 && failure != ENOENT)
+        problems->push_back(std::string(kUdevmonConfigFolder) + ": " + std::strerror(failure) +
+                            "; its configurations were not compared");
     std::vector<std::string> paths;
-    std::error_code failed;
-    for (const fs::directory_entry& entry :
-         fs::directory_iterator(Under(root, kUdevmonConfigFolder), failed)) {
-        const std::string path =
-            std::string(kUdevmonConfigFolder) + "/" + entry.path().filename().string();
-        if (entry.path().extension() == ".yaml" && path != kSetupConfig)
+    for (const std::string& name : names) {
+        const std::string path = std::string(kUdevmonConfigFolder) + "/" + name;
+        if (fs::path(name).extension() == ".yaml" && path != kSetupConfig)
             paths.push_back(path);
     }
-    std::sort(paths.begin(), paths.end());
     paths.push_back(kUdevmonConfig);
     return paths;
 }
@@ -151,14 +148,16 @@ void ReadJobs(const std::string& path, const YAML::Node& document, OtherConfigs*
 OtherConfigs ReadOtherConfigs(const std::string& root)
 {
     OtherConfigs configs;
-    for (const std::string& path : ConfigPaths(root)) {
+    for (const std::string& path : ConfigPaths(root, &configs.problems)) {
         std::string text;
-        const int failure = ReadFileText(Under(root, path).string(), kMaxConfigBytes, &text);
+        const int failure = ReadFileText(UnderRoot(root, path).string(), kMaxConfigBytes, &text);
         if (failure == ENOENT)
             continue;
         if (failure != 0 || text.size() > kMaxConfigBytes) {
             configs.problems.push_back(
-                path + ": " + (failure != 0 ? std::strerror(failure) : "larger than 1 MiB") +
+                path + ": " +
+                (failure != 0 ? std::strerror(failure)
+                              : "larger than " + std::to_string(kMaxConfigBytes) + " bytes") +
                 "; its jobs were not compared");
             continue;
         }

@@ -1,7 +1,8 @@
 #include "setup/SetupFiles.h"
 
+#include "evdev/EventPump.h"
 #include "evdev/LinuxDefaults.h"
-#include "setup/FileText.h"
+#include "setup/MachineFiles.h"
 #include "setup/UdevmonConfig.h"
 #include "setup/VirtualMouse.h"
 
@@ -22,11 +23,6 @@ namespace {
 // The largest file setup reads back: far more than any it writes.
 constexpr size_t kMaxReadBytes = 1 << 20;
 
-fs::path Under(const std::string& root, const std::string& path)
-{
-    return root.empty() ? fs::path(path) : fs::path(root) / fs::path(path).relative_path();
-}
-
 // False with *error when the file is there and cannot be read; *exists
 // false when it is not there.
 bool ReadWhole(const fs::path& path, std::string* text, bool* exists, std::string* error)
@@ -36,20 +32,6 @@ bool ReadWhole(const fs::path& path, std::string* text, bool* exists, std::strin
     if (failure != 0 && failure != ENOENT) {
         *error = path.string() + ": " + std::strerror(failure);
         return false;
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const std::string& text)
-{
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += static_cast<size_t>(n);
     }
     return true;
 }
@@ -87,7 +69,7 @@ FileCheck CheckFile(const std::string& root, const SetupFile& file)
     std::string text;
     std::string error;
     bool exists = false;
-    if (!ReadWhole(Under(root, file.path), &text, &exists, &error))
+    if (!ReadWhole(UnderRoot(root, file.path), &text, &exists, &error))
         return {FileState::Unreadable, error};
     if (!exists)
         return {FileState::Absent, ""};
@@ -100,7 +82,7 @@ FileCheck CheckFile(const std::string& root, const SetupFile& file)
 
 bool WriteSetupFile(const std::string& root, const SetupFile& file, std::string* error)
 {
-    const fs::path path = Under(root, file.path);
+    const fs::path path = UnderRoot(root, file.path);
     std::error_code failed;
     fs::create_directories(path.parent_path(), failed);
     if (failed)
@@ -109,17 +91,17 @@ bool WriteSetupFile(const std::string& root, const SetupFile& file, std::string*
     const int fd = mkstemp(temporary.data());
     if (fd < 0)
         return Fail(path, errno, error);
-    const bool written = fchmod(fd, 0644) == 0 && WriteAll(fd, file.text) && fsync(fd) == 0;
-    const int writeError = errno;
-    if (close(fd) != 0 && written) {
-        const int closeError = errno;
+    // The first failure of the steps is the one told.
+    int failure = fchmod(fd, 0644) != 0 ? errno : WriteAll(fd, file.text.data(), file.text.size());
+    if (failure == 0 && fsync(fd) != 0)
+        failure = errno;
+    if (close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure == 0 && rename(temporary.c_str(), path.c_str()) != 0)
+        failure = errno;
+    if (failure != 0) {
         unlink(temporary.c_str());
-        return Fail(path, closeError, error);
-    }
-    if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
-        const int why = written ? errno : writeError;
-        unlink(temporary.c_str());
-        return Fail(path, why, error);
+        return Fail(path, failure, error);
     }
     return true;
 }
@@ -127,22 +109,23 @@ bool WriteSetupFile(const std::string& root, const SetupFile& file, std::string*
 std::vector<std::string> StaleDescriptions(const std::string& root,
                                            const std::vector<SetupFile>& files)
 {
+    // A folder that is not there holds nothing stale.
+    std::vector<std::string> names;
+    ListFolder(UnderRoot(root, kDescriptionFolder), &names);
     std::vector<std::string> stale;
-    std::error_code failed;
-    for (const fs::directory_entry& entry :
-         fs::directory_iterator(Under(root, kDescriptionFolder), failed)) {
-        const std::string path =
-            std::string(kDescriptionFolder) + "/" + entry.path().filename().string();
+    for (const std::string& name : names) {
+        const std::string path = std::string(kDescriptionFolder) + "/" + name;
         const bool current = std::any_of(files.begin(), files.end(),
                                          [&](const SetupFile& file) { return file.path == path; });
+        std::error_code failed;
         std::string text;
         std::string error;
         bool exists = false;
-        if (!current && entry.is_regular_file(failed) &&
-            ReadWhole(entry.path(), &text, &exists, &error) && exists && IsWrittenBySetup(text))
+        if (!current && fs::is_regular_file(UnderRoot(root, path), failed) &&
+            ReadWhole(UnderRoot(root, path), &text, &exists, &error) && exists &&
+            IsWrittenBySetup(text))
             stale.push_back(path);
     }
-    std::sort(stale.begin(), stale.end());
     return stale;
 }
 
@@ -153,7 +136,7 @@ Removal FilesToRemove(const std::string& root, const std::string& exampleSetting
         std::string text;
         std::string error;
         bool exists = false;
-        if (!ReadWhole(Under(root, path), &text, &exists, &error))
+        if (!ReadWhole(UnderRoot(root, path), &text, &exists, &error))
             removal.kept.push_back(error);
         else if (exists && (ours ? IsWrittenBySetup(text) : text == exampleSettings))
             removal.files.push_back(path);
@@ -170,7 +153,7 @@ Removal FilesToRemove(const std::string& root, const std::string& exampleSetting
 
 bool RemoveSetupFile(const std::string& root, const std::string& path, std::string* error)
 {
-    const fs::path where = Under(root, path);
+    const fs::path where = UnderRoot(root, path);
     if (unlink(where.c_str()) != 0 && errno != ENOENT)
         return Fail(where, errno, error);
     return true;
@@ -179,5 +162,5 @@ bool RemoveSetupFile(const std::string& root, const std::string& path, std::stri
 void RemoveEmptyDescriptionFolder(const std::string& root)
 {
     // rmdir removes nothing but an empty folder.
-    rmdir(Under(root, kDescriptionFolder).c_str());
+    rmdir(UnderRoot(root, kDescriptionFolder).c_str());
 }

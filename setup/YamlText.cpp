@@ -1,24 +1,10 @@
 #include "setup/YamlText.h"
 
-#include <cstdio>
+#include "setup/BackslashEscaped.h"
 
 std::string YamlDoubleQuoted(std::string_view text)
 {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (byte < 0x20 || byte == 0x7f) {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-            quoted += escape;
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "\"";
+    return "\"" + BackslashEscaped(text, "\"\\") + "\"";
 }
 
 std::string YamlSingleQuoted(std::string_view text)
