@@ -1,0 +1,38 @@
+// What the tests in the kernel bed's guest share: a check that they run
+// there, files written into the guest's overlay, and programs started in
+// their own process group.
+#ifndef SPINDREL_KERNEL_GUEST_H
+#define SPINDREL_KERNEL_GUEST_H
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// True in the bed's guest, where writing the machine's /etc is harmless.
+bool InGuest();
+
+// Writes a file of the guest, folders included; throws when it cannot.
+void WriteGuestFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+
+// Runs a shell command; throws unless it exits 0.
+void Shell(const std::string& command);
+
+// A program started in a process group of its own, with its output in a
+// log; the group is sent SIGTERM, then SIGKILL, when it is stopped.
+class Started
+{
+  public:
+    Started(const std::vector<std::string>& argv, const std::string& log);
+    ~Started() { Stop(); }
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+
+    void Stop();
+
+  private:
+    pid_t fPid;
+};
+
+#endif // SPINDREL_KERNEL_GUEST_H

@@ -1,0 +1,152 @@
+#include "kernel/InputNodes.h"
+
+#include <fcntl.h>
+#include <libevdev/libevdev.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string FirstLine(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+bool HasOrigin(const fs::path& device, Origin origin)
+{
+    const std::string where = fs::canonical(device).string();
+    const char* prefix =
+        origin == Origin::Uhid ? "/sys/devices/virtual/misc/uhid/" : "/sys/devices/virtual/input/";
+    return where.rfind(prefix, 0) == 0;
+}
+
+// udev has finished with a node once its database entry is written.
+bool Initialized(const fs::path& eventDir)
+{
+    const std::string dev = FirstLine(eventDir / "dev");
+    std::error_code error;
+    return !dev.empty() && fs::exists("/run/udev/data/c" + dev, error);
+}
+
+std::string FindNode(const std::string& name, Origin origin)
+{
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/sys/class/input", error)) {
+        const std::string leaf = entry.path().filename().string();
+        if (leaf.rfind("event", 0) != 0)
+            continue;
+        const fs::path device = entry.path() / "device";
+        if (FirstLine(device / "name") == name && HasOrigin(device, origin) &&
+            Initialized(entry.path()))
+            return "/dev/input/" + leaf;
+    }
+    return "";
+}
+
+template <typename Condition>
+bool WaitFor(Condition condition, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+} // namespace
+
+std::string WaitForNode(const std::string& name, Origin origin, std::chrono::milliseconds timeout)
+{
+    std::string node;
+    WaitFor([&] { return !(node = FindNode(name, origin)).empty(); }, timeout);
+    return node;
+}
+
+bool WaitForNodeGone(const std::string& node, std::chrono::milliseconds timeout)
+{
+    return WaitFor([&] { return !fs::exists(node); }, timeout);
+}
+
+std::ostream& operator<<(std::ostream& out, const Event& event)
+{
+    const char* type = libevdev_event_type_get_name(event.type);
+    const char* code = libevdev_event_code_get_name(event.type, event.code);
+    out << (type != nullptr ? type : "type?") << ' ';
+    if (code != nullptr)
+        out << code;
+    else
+        out << event.code;
+    return out << ' ' << event.value;
+}
+
+NodeReader::NodeReader(const std::string& node)
+    : fFd(open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+{
+    if (fFd < 0)
+        throw std::runtime_error("cannot open " + node + ": " + std::strerror(errno));
+}
+
+NodeReader::~NodeReader()
+{
+    close(fFd);
+}
+
+bool NodeReader::Fill(std::chrono::milliseconds timeout)
+{
+    pollfd ready{fFd, POLLIN, 0};
+    if (poll(&ready, 1, static_cast<int>(timeout.count())) <= 0)
+        return false;
+    input_event events[64];
+    const ssize_t got = read(fFd, events, sizeof events);
+    if (got < 0 && errno == EAGAIN)
+        return true;
+    if (got <= 0)
+        throw std::runtime_error(std::string("reading an event node: ") +
+                                 (got == 0 ? "end of file" : std::strerror(errno)));
+    fPending.insert(fPending.end(), events, events + got / sizeof(input_event));
+    return true;
+}
+
+Frame NodeReader::Next(std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        for (size_t i = 0; i < fPending.size(); i++) {
+            const input_event& event = fPending[i];
+            if (event.type == EV_SYN && event.code == SYN_DROPPED)
+                throw std::runtime_error("the kernel dropped events (SYN_DROPPED)");
+            if (event.type != EV_SYN || event.code != SYN_REPORT)
+                continue;
+            Frame frame;
+            for (size_t j = 0; j <= i; j++)
+                frame.push_back({fPending[j].type, fPending[j].code, fPending[j].value});
+            fPending.erase(fPending.begin(), fPending.begin() + static_cast<long>(i) + 1);
+            return frame;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !Fill(left))
+            return {};
+    }
+}
+
+void NodeReader::Drain()
+{
+    fPending.clear();
+    while (Fill(std::chrono::milliseconds(0)))
+        fPending.clear();
+}

@@ -1,0 +1,70 @@
+// The guest's input devices as their event nodes: found by name and by
+// where the kernel put them, read a frame at a time.
+#ifndef SPINDREL_KERNEL_INPUT_NODES_H
+#define SPINDREL_KERNEL_INPUT_NODES_H
+
+#include <linux/input.h>
+
+#include <chrono>
+#include <deque>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Where an input device lives: made through uhid (as a Bluetooth LE device
+// is), or made by uinput (a virtual copy).
+enum class Origin
+{
+    Uhid,
+    Uinput
+};
+
+// The event node of the device with this name and origin, once udev has
+// finished with it (its links made); "" when none comes within the timeout.
+std::string WaitForNode(const std::string& name, Origin origin,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// True once the node no longer exists, within the timeout.
+bool WaitForNodeGone(const std::string& node,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// One event, without its time: what frames are compared by.
+struct Event
+{
+    uint16_t type, code;
+    int32_t value;
+    bool operator==(const Event& other) const
+    {
+        return type == other.type && code == other.code && value == other.value;
+    }
+};
+using Frame = std::vector<Event>; // the events up to and with a SYN_REPORT
+
+// Prints a frame as libevdev names its events, for failure messages.
+std::ostream& operator<<(std::ostream& out, const Event& event);
+
+// An event node opened for reading, not grabbed.
+class NodeReader
+{
+  public:
+    // Throws std::runtime_error when the node cannot be opened.
+    explicit NodeReader(const std::string& node);
+    ~NodeReader();
+    NodeReader(const NodeReader&) = delete;
+    NodeReader& operator=(const NodeReader&) = delete;
+
+    // The next whole frame; empty when none is complete within the timeout.
+    // Throws on SYN_DROPPED: a test that loses events has failed.
+    Frame Next(std::chrono::milliseconds timeout = std::chrono::seconds(2));
+    // Throws away whatever is there now.
+    void Drain();
+    int Fd() const { return fFd; }
+
+  private:
+    bool Fill(std::chrono::milliseconds timeout);
+
+    int fFd;
+    std::deque<input_event> fPending;
+};
+
+#endif // SPINDREL_KERNEL_INPUT_NODES_H

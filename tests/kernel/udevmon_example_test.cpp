@@ -1,0 +1,317 @@
+// examples/udevmon.yaml as shipped, run by the real udevmon with the real
+// interception, mux and uinput, on a mouse and a keyboard made through
+// uhid and read by the kernel's own HID stack. Only the links the example
+// names are given to them, by a udev rule of the guest's.
+#include "kernel/Guest.h"
+#include "kernel/HidDescriptors.h"
+#include "kernel/InputNodes.h"
+#include "kernel/Uhid.h"
+
+#include <gtest/gtest.h>
+
+#include <libevdev/libevdev.h>
+#include <linux/input.h>
+#include <sys/ioctl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const HidIdentity kMouse{"Spindrel Test Mouse", BUS_USB, 0x1d50, 0x6189, 0x0111};
+const HidIdentity kKeyboard{"Spindrel Test Keyboard", BUS_USB, 0x1d50, 0x618a, 0x0111};
+const char* const kMouseLink = "/dev/input/by-id/usb-YOUR-MOUSE-event-mouse";
+const char* const kKeyboardLink = "/dev/input/by-id/usb-YOUR-KEYBOARD-event-kbd";
+const int kSpeedup = 4;
+
+// The links, given to the uhid devices only: the mouse's virtual copy has
+// its name too.
+std::string LinkRule(const HidIdentity& device, const char* link)
+{
+    return "SUBSYSTEM==\"input\", KERNEL==\"event*\", DEVPATH==\"/devices/virtual/misc/uhid/*\", "
+           "ATTRS{name}==\"" +
+           device.name + "\", SYMLINK+=\"" + std::string(link).substr(5) + "\"\n";
+}
+
+// A few hundred reports that each make one frame: motion, both wheels, each
+// of the 16 buttons pressed and released, wheels turned with a button held.
+std::vector<MouseReport> PacedReports()
+{
+    std::vector<MouseReport> reports;
+    for (int i = 0; i < 320; i++) {
+        const uint16_t button = static_cast<uint16_t>(1u << (i / 8 % 16));
+        MouseReport report;
+        switch (i % 8) {
+        case 0:
+            report.x = static_cast<int8_t>(1 + i % 5), report.y = static_cast<int8_t>(-1 - i % 3);
+            break;
+        case 1:
+            report.wheel = 1;
+            break;
+        case 2:
+            report.wheel = -1;
+            break;
+        case 3:
+            report.pan = i % 16 < 8 ? 1 : -1;
+            break;
+        case 4:
+            report.buttons = button;
+            break;
+        case 5:
+            report.buttons = button, report.wheel = 3, report.x = -2;
+            break;
+        case 6:
+            break; // every button released
+        case 7:
+            report.wheel = -2, report.pan = 1, report.y = 5;
+            break;
+        }
+        reports.push_back(report);
+    }
+    return reports;
+}
+
+// The frame with its vertical wheel, classic and high-resolution, times
+// factor: the example's settings invert it, and accelerate it under Super.
+Frame VerticalTimes(Frame frame, int factor)
+{
+    for (Event& event : frame) {
+        if (event.type == EV_REL && (event.code == REL_WHEEL || event.code == REL_WHEEL_HI_RES))
+            event.value *= factor;
+    }
+    return frame;
+}
+
+bool HasWheel(const Frame& frame)
+{
+    for (const Event& event : frame) {
+        if (event.type == EV_REL && event.code == REL_WHEEL)
+            return true;
+    }
+    return false;
+}
+
+std::string Describe(const Frame& frame)
+{
+    std::string text;
+    for (const Event& event : frame) {
+        std::ostringstream one;
+        one << event;
+        text += one.str() + "; ";
+    }
+    return text;
+}
+
+class UdevmonExample : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(InGuest()) << "this test runs in the kernel bed: tests/kernel/bed";
+        WriteGuestFile("/etc/udev/rules.d/60-spindrel-test-links.rules",
+                       LinkRule(kMouse, kMouseLink) + LinkRule(kKeyboard, kKeyboardLink));
+        Shell("udevadm control --reload");
+        fKeyboard = std::make_unique<UhidDevice>(kKeyboard, kBootKeyboard);
+        PlugMouse();
+        const std::string keyboardNode = WaitForNode(kKeyboard.name, Origin::Uhid);
+        ASSERT_NE(keyboardNode, "");
+        NoAutorepeat(keyboardNode);
+        ASSERT_NO_FATAL_FAILURE(ReadSourceFrames());
+        ASSERT_NO_FATAL_FAILURE(InstallExample());
+        fUdevmon =
+            std::make_unique<Started>(std::vector<std::string>{"udevmon"}, "/tmp/udevmon.log");
+        fCopyNode = WaitForNode(kMouse.name, Origin::Uinput);
+        ASSERT_NE(fCopyNode, "") << ReadFile("/tmp/udevmon.log");
+        fCopy = std::make_unique<NodeReader>(fCopyNode);
+        ASSERT_TRUE(AwaitFiltering()) << ReadFile("/tmp/udevmon.log");
+    }
+    static void TearDownTestSuite()
+    {
+        fCopy.reset();
+        fUdevmon.reset();
+        fMouse.reset();
+        fKeyboard.reset();
+    }
+    void TearDown() override
+    {
+        if (fKeyboard)
+            fKeyboard->Send(KeyboardReport(0));
+    }
+
+    static void PlugMouse()
+    {
+        fMouse = std::make_unique<UhidDevice>(kMouse, kSixteenButtonMouse);
+        fMouseNode = WaitForNode(kMouse.name, Origin::Uhid);
+        ASSERT_NE(fMouseNode, "");
+        ASSERT_TRUE(WaitForNodeOrLink(kMouseLink));
+    }
+    static bool WaitForNodeOrLink(const char* link)
+    {
+        for (int i = 0; i < 500 && access(link, F_OK) != 0; i++)
+            usleep(10000);
+        return access(link, F_OK) == 0;
+    }
+
+    // A held modifier repeats after 250 ms otherwise: a test of held keys
+    // could pass by accident.
+    static void NoAutorepeat(const std::string& node)
+    {
+        const int fd = open(node.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        unsigned int rep[2] = {0, 0};
+        EXPECT_EQ(ioctl(fd, EVIOCSREP, rep), 0);
+        close(fd);
+    }
+
+    // What the kernel makes of each report, read at the source before
+    // anything grabs it.
+    static void ReadSourceFrames()
+    {
+        NodeReader source(fMouseNode);
+        for (const MouseReport& report : PacedReports()) {
+            fMouse->Send(report.Bytes());
+            fSourceFrames.push_back(source.Next());
+            ASSERT_FALSE(fSourceFrames.back().empty()) << "no frame at the source";
+        }
+        MouseReport up;
+        up.wheel = 1;
+        fMouse->Send(up.Bytes());
+        fWheelUp = source.Next();
+        ASSERT_TRUE(HasWheel(fWheelUp));
+    }
+
+    // The example's files where it says to put them, with the test's
+    // settings; the mouse has high-resolution wheels, so its job takes the
+    // high-resolution wheels' file, as the example's comment says.
+    static void InstallExample()
+    {
+        const std::string examples = SPINDREL_EXAMPLES;
+        std::string jobs = ReadFile(examples + "/udevmon.yaml");
+        jobs = std::regex_replace(jobs, std::regex("spindrel-wheels\\.yaml"),
+                                  "spindrel-wheels-hi-res.yaml");
+        WriteGuestFile("/etc/interception/udevmon.d/spindrel.yaml", jobs);
+        WriteGuestFile("/etc/interception/spindrel-wheels-hi-res.yaml",
+                       ReadFile(examples + "/spindrel-wheels-hi-res.yaml"));
+        WriteGuestFile("/etc/interception/spindrel.settings",
+                       "invert_vertical yes\nspeedup_factor " + std::to_string(kSpeedup) +
+                           "\naccel_key B_OPTION_KEY\nbypass_key B_CONTROL_KEY\n");
+        Shell(std::string("ln -sf ") + SPINDREL_COMMAND + " /usr/local/bin/spindrel");
+        Shell(std::string("uinput -p -d ") + kMouseLink +
+              " >/etc/interception/spindrel-mouse.yaml");
+    }
+
+    // Moves the mouse until its motion comes out of the copy: the grab is on.
+    static bool AwaitFiltering()
+    {
+        MouseReport motion;
+        motion.x = 1;
+        for (int i = 0; i < 100; i++) {
+            fMouse->Send(motion.Bytes());
+            if (!fCopy->Next(100ms).empty()) {
+                usleep(100000);
+                fCopy->Drain();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Turns the wheel up until a frame comes out as expected: a key pressed
+    // on the keyboard reaches the filter through its own job, some time
+    // after the kernel has it. Until then frames come out as before.
+    static ::testing::AssertionResult WheelTurnsTo(int factor, int before)
+    {
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < end) {
+            fMouse->Send(MouseReport{0, 0, 0, 1, 0}.Bytes());
+            const Frame out = fCopy->Next();
+            if (out == VerticalTimes(fWheelUp, factor))
+                return ::testing::AssertionSuccess();
+            if (out != VerticalTimes(fWheelUp, before))
+                return ::testing::AssertionFailure() << "unexpected frame: " << Describe(out);
+            usleep(5000);
+        }
+        return ::testing::AssertionFailure() << "the wheel never came out times " << factor;
+    }
+
+    static inline std::unique_ptr<UhidDevice> fKeyboard, fMouse;
+    static inline std::unique_ptr<Started> fUdevmon;
+    static inline std::unique_ptr<NodeReader> fCopy;
+    static inline std::string fMouseNode, fCopyNode;
+    static inline std::vector<Frame> fSourceFrames;
+    static inline Frame fWheelUp;
+};
+
+TEST_F(UdevmonExample, CopyHasEveryButtonAndBothWheelsOfTheMouse)
+{
+    libevdev *source = nullptr, *copy = nullptr;
+    const int sourceFd = open(fMouseNode.c_str(), O_RDONLY | O_CLOEXEC);
+    const int copyFd = open(fCopyNode.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(libevdev_new_from_fd(sourceFd, &source), 0);
+    ASSERT_EQ(libevdev_new_from_fd(copyFd, &copy), 0);
+    int buttons = 0;
+    for (unsigned int code = 0; code <= KEY_MAX; code++) {
+        if (libevdev_has_event_code(source, EV_KEY, code)) {
+            buttons++;
+            EXPECT_TRUE(libevdev_has_event_code(copy, EV_KEY, code)) << "button " << code;
+        }
+    }
+    EXPECT_EQ(buttons, 16);
+    for (unsigned int code :
+         {REL_X, REL_Y, REL_WHEEL, REL_HWHEEL, REL_WHEEL_HI_RES, REL_HWHEEL_HI_RES})
+        EXPECT_TRUE(libevdev_has_event_code(copy, EV_REL, code)) << "REL code " << code;
+    EXPECT_STREQ(libevdev_get_name(copy), kMouse.name.c_str());
+    libevdev_free(source);
+    libevdev_free(copy);
+    close(sourceFd);
+    close(copyFd);
+}
+
+TEST_F(UdevmonExample, PacedFramesComeOutWithTheWheelInvertedAndAllElseIdentical)
+{
+    const std::vector<MouseReport> reports = PacedReports();
+    for (size_t i = 0; i < reports.size(); i++) {
+        fMouse->Send(reports[i].Bytes());
+        const Frame expected = VerticalTimes(fSourceFrames[i], -1);
+        const Frame out = fCopy->Next();
+        ASSERT_EQ(out, expected) << "frame " << i << ": got " << Describe(out) << "\nexpected "
+                                 << Describe(expected);
+    }
+    EXPECT_TRUE(fCopy->Next(300ms).empty()) << "a frame more than the mouse made";
+}
+
+TEST_F(UdevmonExample, ModifiersOfTheKeyboardBypassAndAccelerate)
+{
+    fKeyboard->Send(KeyboardReport(kLeftCtrl));
+    EXPECT_TRUE(WheelTurnsTo(1, -1)) << "Ctrl bypasses";
+    fKeyboard->Send(KeyboardReport(0));
+    EXPECT_TRUE(WheelTurnsTo(-1, 1)) << "released, it inverts again";
+    fKeyboard->Send(KeyboardReport(kLeftGui));
+    EXPECT_TRUE(WheelTurnsTo(-kSpeedup, -1)) << "Super accelerates";
+    fKeyboard->Send(KeyboardReport(0));
+    EXPECT_TRUE(WheelTurnsTo(-1, -kSpeedup));
+}
+
+TEST_F(UdevmonExample, UnpluggedAndPluggedInAgainTheMouseIsFilteredAgain)
+{
+    const std::string before = fMouseNode;
+    const auto unplugged = std::chrono::steady_clock::now();
+    fMouse.reset();
+    ASSERT_TRUE(WaitForNodeGone(before));
+    ASSERT_NO_FATAL_FAILURE(PlugMouse());
+    ASSERT_TRUE(AwaitFiltering()) << ReadFile("/tmp/udevmon.log");
+    std::printf(
+        "filtered again %.2f s after the unplug\n",
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - unplugged).count());
+    fMouse->Send(MouseReport{0, 0, 0, 1, 0}.Bytes());
+    EXPECT_EQ(fCopy->Next(), VerticalTimes(fWheelUp, -1));
+}
+
+} // namespace
