@@ -20,8 +20,6 @@ bool ReportUnusedSettings(Console& console, const LoadedFilter& file, const Sett
     if (file.Taken() || IsMissingDefault(file, choice))
         return true;
     console.Err(FormatDiagnostic(source, LoadError(source), console.Colours()));
-    console.Err(FormatDiagnostic(source.Name(), nullptr, Severity::Note,
-                                 "the filter runs with its built-in settings", console.Colours()));
     return false;
 }
 

@@ -17,7 +17,7 @@ int RunCheck(Invocation& invocation)
     if (!quiet) {
         std::string verdict = Printable(file.Source().Name());
         if (!file.Taken()) {
-            verdict += ": the add-on does not take this file; it uses its built-in settings";
+            verdict += ": the add-on does not take this file";
         } else {
             verdict += ": the add-on takes this file";
             if (warnings > 0) {

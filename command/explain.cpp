@@ -18,10 +18,6 @@ int RunExplain(Invocation& invocation)
         const SettingsSource& source = file.Source();
         console.Err(FormatDiagnostic(source, LoadError(source), console.Colours()));
         NoteMissingDefault(console, file, choice);
-        console.Err(FormatDiagnostic(source.Name(), nullptr, Severity::Note,
-                                     "the add-on does not use the file: these are its built-in "
-                                     "settings",
-                                     console.Colours()));
     }
     console.Out(invocation.Has("json") ? ExplainJson(file) : ExplainTable({file, detectionOff}));
     return file.Taken() ? kExitOk : kExitFailure;

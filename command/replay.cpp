@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -116,9 +117,11 @@ int RunReplay(Invocation& invocation)
     if (eventsPath != "-") {
         errno = 0;
         opened.reset(std::fopen(eventsPath.c_str(), "re"));
+        // fopen fails without an errno only when it cannot allocate.
+        if (opened == nullptr && (errno == 0 || errno == ENOMEM))
+            throw std::bad_alloc();
         if (opened == nullptr) {
-            // fopen fails without an errno only when it cannot allocate.
-            console.Error("cannot open " + Quoted(eventsPath), errno != 0 ? errno : ENOMEM);
+            console.Error("cannot open " + Quoted(eventsPath), errno);
             return kExitFailure;
         }
         in = opened.get();

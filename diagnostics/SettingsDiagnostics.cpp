@@ -12,7 +12,8 @@
 
 namespace {
 
-const char kNothingUsed[] = "; nothing in this file is used";
+// What runs when the file is refused: said once, at the refusal.
+const char kBuiltInInstead[] = "; the built-in settings run instead";
 
 Diagnostic FileError(std::string message)
 {
@@ -32,23 +33,22 @@ Diagnostic TextError(const SettingsSource& source)
     switch (report.cause) {
     case SETTINGS_UNCLOSED_QUOTE:
         message = std::string("quote never closed: the file ends before its closing ") +
-                  source.Bytes()[report.offset] + kNothingUsed;
+                  source.Bytes()[report.offset];
         break;
     case SETTINGS_TRAILING_BACKSLASH:
-        message = std::string("backslash at the end of the file escapes nothing") + kNothingUsed +
-                  " (remove it, or write \\\\ for a backslash)";
+        message = "backslash at the end of the file escapes nothing (remove it, or write \\\\ "
+                  "for a backslash)";
         break;
     case SETTINGS_UNCLOSED_BLOCK:
-        message = std::string("block never closed: the file ends before its \"}\"") + kNothingUsed;
+        message = "block never closed: the file ends before its \"}\"";
         break;
     case SETTINGS_UNMATCHED_CLOSE:
-        message = std::string("\"}\" closes no block") + kNothingUsed +
-                  " (a \"{\" opens a block only right after its parameter, on the same line or "
+        message = "\"}\" closes no block (a \"{\" opens a block only right after its parameter, on "
+                  "the same line or "
                   "the next; after a blank line, a comment or \" = \" it is a word of its own)";
         break;
     case SETTINGS_TOO_DEEP:
-        message = "blocks nested more than " + std::to_string(SETTINGS_MAX_DEPTH) + " deep" +
-                  kNothingUsed;
+        message = "blocks nested more than " + std::to_string(SETTINGS_MAX_DEPTH) + " deep";
         break;
     case SETTINGS_NO_CAUSE:
         return FileError("the file does not parse");
@@ -268,7 +268,9 @@ void CheckBlocks(Collector& out, const settings_parameter* parameters, int32 cou
 
 } // namespace
 
-Diagnostic LoadError(const SettingsSource& source)
+namespace {
+
+Diagnostic Refusal(const SettingsSource& source)
 {
     const settings_report& report = source.Report();
     switch (report.outcome) {
@@ -283,19 +285,27 @@ Diagnostic LoadError(const SettingsSource& source)
         return FileError("not a regular file (a directory, FIFO or device); the add-on reads "
                          "only regular files");
     case SETTINGS_EMPTY:
-        return FileError("the file is empty; the add-on uses its built-in settings");
+        return FileError("the file is empty");
     case SETTINGS_TOO_LARGE:
         return FileError("the file is larger than " + std::to_string(SETTINGS_MAX_FILE_SIZE) +
-                         " bytes, the most the add-on reads; it uses its built-in settings");
-    case SETTINGS_NO_MEMORY:
+                         " bytes, the most the add-on reads");
+    case SETTINGS_NO_MEMORY: // a source throws std::bad_alloc instead
     case SETTINGS_NO_PATH:
-        return FileError(WithReason("cannot read the file", ENOMEM));
-    case SETTINGS_BAD_TEXT:
-        return TextError(source);
     case SETTINGS_LOADED:
         break;
+    case SETTINGS_BAD_TEXT:
+        return TextError(source);
     }
     return FileError("cannot load the file");
+}
+
+} // namespace
+
+Diagnostic LoadError(const SettingsSource& source)
+{
+    Diagnostic refusal = Refusal(source);
+    refusal.message += kBuiltInInstead;
+    return refusal;
 }
 
 std::vector<Diagnostic> DiagnoseSettings(const LoadedFilter& file)

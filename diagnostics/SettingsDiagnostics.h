@@ -18,8 +18,9 @@ struct Diagnostic
     std::string message;
 };
 
-// Why the add-on does not take the file (call only then): one error, since
-// loading stops at the first cause.
+// Why the add-on does not take the file (call only then), and that the
+// built-in settings run instead: one error, since loading stops at the first
+// cause, and the only word a verb says of the refusal.
 Diagnostic LoadError(const SettingsSource& source);
 
 // LoadError when the add-on does not take the file; otherwise a warning for

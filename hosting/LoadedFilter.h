@@ -16,7 +16,8 @@ class LoadedFilter
 {
   public:
     // Loads path ("-" for standard input) and reads it; a file the add-on
-    // does not take gives the initial settings, as in the add-on.
+    // does not take gives the initial settings, as in the add-on. Throws
+    // std::bad_alloc when memory runs out.
     explicit LoadedFilter(std::string path)
         : fSource(std::move(path)), fFilter(fSource.Handle(), &fReadings)
     {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 
 SettingsSource::SettingsSource(std::string path)
 {
@@ -13,11 +14,20 @@ SettingsSource::SettingsSource(std::string path)
         fName = std::move(path);
         fHandle = load_settings_reporting(fName.c_str(), &fReport);
     }
-    const std::string_view bytes = Bytes();
-    fLineStarts.push_back(0);
-    for (size_t i = 0; i < bytes.size(); i++) {
-        if (bytes[i] == '\n')
-            fLineStarts.push_back(i + 1);
+    try {
+        // Memory that ran out says nothing of the file.
+        if (fReport.outcome == SETTINGS_NO_MEMORY)
+            throw std::bad_alloc();
+        const std::string_view bytes = Bytes();
+        fLineStarts.push_back(0);
+        for (size_t i = 0; i < bytes.size(); i++) {
+            if (bytes[i] == '\n')
+                fLineStarts.push_back(i + 1);
+        }
+    } catch (...) {
+        unload_driver_settings(fHandle);
+        release_settings_report(&fReport);
+        throw;
     }
 }
 

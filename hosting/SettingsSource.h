@@ -15,7 +15,8 @@ class SettingsSource
 {
   public:
     // Loads path exactly as the add-on does; "-" is standard input, read to
-    // its end whatever kind of file it is.
+    // its end whatever kind of file it is. Throws std::bad_alloc when memory
+    // runs out, where the add-on would quietly run its built-in settings.
     explicit SettingsSource(std::string path);
     ~SettingsSource();
     SettingsSource(const SettingsSource&) = delete;

@@ -91,8 +91,12 @@ void ExpectEveryFailureTold(const TempDir& dir, const Invocation& invocation)
             EXPECT_EQ(failed.out, normal.out);
             EXPECT_EQ(failed.err, normal.err);
         } else {
+            // Told as that, and never as a refused or unreadable file, nor
+            // answered by running the built-in settings instead.
             EXPECT_EQ(failed.status, 1) << failed.err;
-            EXPECT_NE(failed.err.find("memory"), std::string::npos) << failed.err;
+            EXPECT_NE(failed.err.find("out of memory"), std::string::npos) << failed.err;
+            for (const char* misread : {"does not take", "cannot read", "cannot open", "built-in"})
+                EXPECT_EQ(failed.err.find(misread), std::string::npos) << failed.err;
         }
     }
 }

@@ -31,11 +31,9 @@ TEST(CheckCommand, ExplainsFilesThatCannotBeRead)
         std::string path;
         std::string message;
     } cases[] = {
-        {dir.Write("empty.settings", ""),
-         "error: the file is empty; the add-on uses its built-in settings"},
+        {dir.Write("empty.settings", ""), "error: the file is empty"},
         {dir.Write("large.settings", std::string(32768, '#')),
-         "error: the file is larger than 32767 bytes, the most the add-on reads; it uses its "
-         "built-in settings"},
+         "error: the file is larger than 32767 bytes, the most the add-on reads"},
         {fifo, "error: not a regular file (a directory, FIFO or device); the add-on reads only "
                "regular files"},
         {dir.Path(""), "error: not a regular file (a directory, FIFO or device); the add-on "
@@ -46,9 +44,10 @@ TEST(CheckCommand, ExplainsFilesThatCannotBeRead)
         SCOPED_TRACE(c.path);
         const CommandResult result = Check(c.path);
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.out, c.path + ": " + c.message + "\n" + c.path +
-                                  ": the add-on does not take this file; it uses its built-in "
-                                  "settings\n");
+        // The refusal is told once, with what runs instead; the verdict does
+        // not repeat it.
+        EXPECT_EQ(result.out, c.path + ": " + c.message + "; the built-in settings run instead\n" +
+                                  c.path + ": the add-on does not take this file\n");
     }
 }
 
