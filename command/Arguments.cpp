@@ -51,13 +51,13 @@ std::string UnknownLongOption(const VerbSpec& verb, const std::vector<OptionSpec
                               const std::string& written)
 {
     const std::string message = "unknown option " + Printable(written);
-    if (written == "--settings" && verb.operand != nullptr) {
+    if (written == std::string("--") + OptionName(Option::Settings) && verb.operand != nullptr) {
         return message + "; " + verb.name + " takes the settings file as an operand: spindrel " +
                verb.name + " FILE";
     }
     std::vector<std::string> names;
     for (const OptionSpec& option : options)
-        names.push_back(std::string("--") + option.name);
+        names.push_back(std::string("--") + option.Name());
     return WithSuggestion(message, Suggest(written, names));
 }
 
@@ -69,8 +69,9 @@ std::string UnexpectedOperand(const VerbSpec& verb, const char* operand)
         return message;
     message += std::string("; ") + verb.name + " reads " + verb.readsInstead;
     for (const OptionSpec& option : verb.options) {
-        if (std::strcmp(option.name, "settings") == 0)
-            message += ", and a settings file is named with --settings FILE";
+        if (option.id == Option::Settings)
+            message +=
+                std::string(", and a settings file is named with --") + option.Name() + " FILE";
     }
     return message;
 }
@@ -83,12 +84,12 @@ std::string OptionError(const VerbSpec& verb, const std::vector<OptionSpec>& opt
     const OptionSpec* known = optopt != 0 ? OptionWithCode(options, optopt) : nullptr;
     if (result == ':') {
         const std::string name =
-            known != nullptr ? std::string("--") + known->name : Written(argument);
+            known != nullptr ? std::string("--") + known->Name() : Written(argument);
         return Printable(name) + " needs a value" +
                (known != nullptr ? std::string(" (") + known->value + ")" : std::string());
     }
     if (known != nullptr && std::strncmp(argument, "--", 2) == 0)
-        return std::string("--") + known->name + " takes no value";
+        return std::string("--") + known->Name() + " takes no value";
     if (optopt != 0 && known == nullptr)
         return "unknown option -" + Printable(std::string(1, static_cast<char>(optopt)));
     return UnknownLongOption(verb, options, Written(argument));
@@ -112,7 +113,7 @@ int ParseVerbArguments(const VerbSpec& verb, int argc, char** argv, Invocation* 
     const std::vector<OptionSpec> options = AllOptions(verb);
     std::vector<option> longOptions;
     for (size_t i = 0; i < options.size(); i++) {
-        longOptions.push_back({options[i].name,
+        longOptions.push_back({options[i].Name(),
                                options[i].value != nullptr ? required_argument : no_argument,
                                nullptr, CodeOf(options, i)});
     }
@@ -131,13 +132,14 @@ int ParseVerbArguments(const VerbSpec& verb, int argc, char** argv, Invocation* 
         if (result == '?' || result == ':' || option == nullptr)
             return UsageError(&verb, OptionError(verb, options, result, argv));
         const std::string value = option->value != nullptr ? optarg : "";
-        if (option->value != nullptr && !option->repeatable && invocation->Has(option->name))
-            return UsageError(&verb, std::string("--") + option->name + " given twice");
-        invocation->options.emplace(option->name, value);
+        if (option->value != nullptr && !option->repeatable && invocation->Has(option->id))
+            return UsageError(&verb, std::string("--") + option->Name() + " given twice");
+        invocation->options.emplace(option->id, value);
     }
 
     ColourChoice colour = ColourChoice::Auto;
-    if (const auto when = invocation->Value("color"); when && !ParseColourChoice(*when, &colour))
+    if (const auto when = invocation->Value(Option::Color);
+        when && !ParseColourChoice(*when, &colour))
         return UsageError(&verb, "--color takes auto, always or never, not " + Quoted(*when));
     invocation->console = Console(verb.name, colour);
 
@@ -148,6 +150,6 @@ int ParseVerbArguments(const VerbSpec& verb, int argc, char** argv, Invocation* 
             return UsageError(&verb, "unexpected operand " + Quoted(argv[i]));
         invocation->operand = argv[i];
     }
-    *wantsHelp = invocation->Has("help");
+    *wantsHelp = invocation->Has(Option::Help);
     return kExitOk;
 }

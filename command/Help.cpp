@@ -65,7 +65,7 @@ std::string OptionLines(const std::vector<OptionSpec>& options)
     size_t width = 0;
     for (const OptionSpec& option : options) {
         std::string name = option.letter != 0 ? std::string("-") + option.letter + ", " : "    ";
-        name += std::string("--") + option.name;
+        name += std::string("--") + option.Name();
         if (option.value != nullptr)
             name += std::string("=") + option.value;
         width = std::max(width, name.size());

@@ -27,11 +27,11 @@ int ReportPump(Console& console, const PumpResult& result)
 
 int CheckBinaryOutput(const Invocation& invocation)
 {
-    if (!isatty(STDOUT_FILENO) || invocation.Has(kToTerminalOption))
+    if (!isatty(STDOUT_FILENO) || invocation.Has(Option::ToTerminal))
         return kExitOk;
-    return UsageError(invocation.verb, std::string("standard output is a terminal, and ") +
-                                           invocation.verb->name +
-                                           " writes binary events: pipe them on (into uinput or "
-                                           "mux), or give --" +
-                                           kToTerminalOption + " to write them here all the same");
+    return UsageError(invocation.verb,
+                      std::string("standard output is a terminal, and ") + invocation.verb->name +
+                          " writes binary events: pipe them on (into uinput or "
+                          "mux), or give --" +
+                          OptionName(Option::ToTerminal) + " to write them here all the same");
 }

@@ -9,12 +9,12 @@ const char* const kEventsOnStandardInput = "its events on standard input";
 
 OptionSpec HelpOption()
 {
-    return {"help", 'h', nullptr, "print this help and exit"};
+    return {Option::Help, 'h', nullptr, "print this help and exit"};
 }
 
 OptionSpec ToTerminalOption()
 {
-    return {kToTerminalOption, 0, nullptr,
+    return {Option::ToTerminal, 0, nullptr,
             "write the binary events even when standard output is a terminal"};
 }
 
@@ -38,7 +38,9 @@ std::vector<VerbSpec> MakeVerbs()
          false,
          "0  every line ran\n"
          "1  a line or the settings file was refused, or reading or writing failed\n",
-         {{"settings", 's', "FILE", "read the settings from FILE (\"-\": standard input)"}},
+         {{Option::Settings, 's', "FILE", "read the settings from FILE (\"-\": standard input)"},
+          {Option::Evdev, 0, nullptr,
+           "run the settings as spindrel evdev runs them: " + LinuxDetectionRule()}},
          RunReplay},
         {"check",
          "[FILE]",
@@ -52,8 +54,8 @@ std::vector<VerbSpec> MakeVerbs()
          "0  the add-on takes the file (and, with --strict, there is no warning)\n"
          "1  it does not, there is a warning and --strict was given, or reading or\n"
          "   writing failed\n",
-         {{"quiet", 'q', nullptr, "print errors only, and no verdict"},
-          {"strict", 0, nullptr, "fail (status 1) on a warning too, as on an error"}},
+         {{Option::Quiet, 'q', nullptr, "print errors only, and no verdict"},
+          {Option::Strict, 0, nullptr, "fail (status 1) on a warning too, as on an error"}},
          RunCheck},
         {"explain",
          "[FILE]",
@@ -67,8 +69,8 @@ std::vector<VerbSpec> MakeVerbs()
          "0  the add-on uses the file\n"
          "1  it does not (the built-in settings are printed), or reading or writing\n"
          "   failed\n",
-         {{"json", 0, nullptr, "print one JSON object of field names and values"},
-          {"evdev", 0, nullptr,
+         {{Option::Json, 0, nullptr, "print one JSON object of field names and values"},
+          {Option::Evdev, 0, nullptr,
            "the settings as spindrel evdev runs them: " + LinuxDetectionRule()}},
          RunExplain},
         {"evdev",
@@ -86,8 +88,8 @@ std::vector<VerbSpec> MakeVerbs()
          "0  the input ended\n"
          "1  it ended in a partial event, the settings file was refused, or reading\n"
          "   or writing failed\n",
-         {{"settings", 's', "FILE", "read the settings from FILE"},
-          {"trace", 0, nullptr,
+         {{Option::Settings, 's', "FILE", "read the settings from FILE"},
+          {Option::Trace, 0, nullptr,
            "write each wheel frame to standard error as\n"
            "IN_DX IN_DY -> OUT_DX OUT_DY [MOD ...]"},
           ToTerminalOption()},
@@ -126,16 +128,17 @@ std::vector<VerbSpec> MakeVerbs()
          "0  the configuration was written (or, with --dry-run, would be), or removed\n"
          "1  no mouse was found, a file stood in the way, or reading or writing\n"
          "   failed\n",
-         {{"root", 0, "DIR",
+         {{Option::Root, 0, "DIR",
            "read DIR/sys and DIR/dev, and write in DIR/etc: for a test, or another machine "
            "(the files written name their paths without DIR)"},
-          {"include", 0, "DEVICE",
+          {Option::Include, 0, "DEVICE",
            "grab a keyboard with a pointer as a mouse too; DEVICE is its link, node or "
            "name; may be given again",
            true},
-          {"dry-run", 'n', nullptr, "print what would be written or removed, and change nothing"},
-          {"force", 0, nullptr, "replace a file of setup's names that setup did not write"},
-          {"remove", 0, nullptr,
+          {Option::DryRun, 'n', nullptr,
+           "print what would be written or removed, and change nothing"},
+          {Option::Force, 0, nullptr, "replace a file of setup's names that setup did not write"},
+          {Option::Remove, 0, nullptr,
            "remove what setup wrote; the settings file only when it is the example unchanged"}},
          RunSetup},
     };
@@ -143,7 +146,44 @@ std::vector<VerbSpec> MakeVerbs()
 
 } // namespace
 
-std::optional<std::string> Invocation::Value(const char* option) const
+const char* OptionName(Option option)
+{
+    switch (option) {
+    case Option::Settings:
+        return "settings";
+    case Option::Quiet:
+        return "quiet";
+    case Option::Strict:
+        return "strict";
+    case Option::Json:
+        return "json";
+    case Option::Evdev:
+        return "evdev";
+    case Option::Trace:
+        return "trace";
+    case Option::ToTerminal:
+        return "to-terminal";
+    case Option::Root:
+        return "root";
+    case Option::Include:
+        return "include";
+    case Option::DryRun:
+        return "dry-run";
+    case Option::Force:
+        return "force";
+    case Option::Remove:
+        return "remove";
+    case Option::Color:
+        return "color";
+    case Option::Help:
+        return "help";
+    case Option::Version:
+        return "version";
+    }
+    return "";
+}
+
+std::optional<std::string> Invocation::Value(Option option) const
 {
     const auto found = options.find(option);
     if (found == options.end())
@@ -151,7 +191,7 @@ std::optional<std::string> Invocation::Value(const char* option) const
     return found->second;
 }
 
-std::vector<std::string> Invocation::Values(const char* option) const
+std::vector<std::string> Invocation::Values(Option option) const
 {
     std::vector<std::string> values;
     const auto [first, last] = options.equal_range(option);
@@ -178,13 +218,13 @@ const VerbSpec* FindVerb(const std::string& name)
 std::vector<OptionSpec> AllOptions(const VerbSpec& verb)
 {
     std::vector<OptionSpec> options = verb.options;
-    options.push_back(
-        {"color", 0, "WHEN", "when to colour diagnostics: auto (on a terminal), always or never"});
+    options.push_back({Option::Color, 0, "WHEN",
+                       "when to colour diagnostics: auto (on a terminal), always or never"});
     options.push_back(HelpOption());
     return options;
 }
 
 std::vector<OptionSpec> CommandOptions()
 {
-    return {HelpOption(), {"version", 'V', nullptr, "print the version and exit"}};
+    return {HelpOption(), {Option::Version, 'V', nullptr, "print the version and exit"}};
 }

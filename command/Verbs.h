@@ -19,13 +19,40 @@ enum
     kExitUsage = 2
 };
 
+// Every option of the command and its verbs. The verbs and the table name
+// an option by these, so that a misspelt one does not compile; OptionName is
+// the one place its long name is written.
+enum class Option
+{
+    Settings,
+    Quiet,
+    Strict,
+    Json,
+    Evdev,
+    Trace,
+    ToTerminal,
+    Root,
+    Include,
+    DryRun,
+    Force,
+    Remove,
+    Color,
+    Help,
+    Version
+};
+
+// The option's long name, "settings" for Option::Settings.
+const char* OptionName(Option option);
+
 struct OptionSpec
 {
-    const char* name;        // the long name, "settings"
+    Option id;
     char letter;             // the short one, or 0
     const char* value;       // what the value is ("FILE"), or null for a flag
     std::string help;        // a line each; each is wrapped to the column it stands in
     bool repeatable = false; // may be given more than once, each value kept
+
+    const char* Name() const { return OptionName(id); }
 };
 
 struct Invocation;
@@ -50,20 +77,16 @@ struct VerbSpec
 struct Invocation
 {
     const VerbSpec* verb = nullptr;
-    // given: long name to value ("" for a flag), in the order given
-    std::multimap<std::string, std::string> options;
+    // given: each option's value ("" for a flag), in the order given
+    std::multimap<Option, std::string> options;
     std::optional<std::string> operand;
     Console console{""};
 
-    bool Has(const char* option) const { return options.count(option) > 0; }
-    std::optional<std::string> Value(const char* option) const;
+    bool Has(Option option) const { return options.count(option) > 0; }
+    std::optional<std::string> Value(Option option) const;
     // Every value of a repeatable option, in the order given.
-    std::vector<std::string> Values(const char* option) const;
+    std::vector<std::string> Values(Option option) const;
 };
-
-// The option of the verbs that write binary events that lets them write to a
-// terminal.
-inline constexpr char kToTerminalOption[] = "to-terminal";
 
 // Every verb, in the order --help lists them.
 const std::vector<VerbSpec>& Verbs();

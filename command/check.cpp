@@ -8,7 +8,7 @@
 int RunCheck(Invocation& invocation)
 {
     Console& console = invocation.console;
-    const bool quiet = invocation.Has("quiet");
+    const bool quiet = invocation.Has(Option::Quiet);
     const SettingsChoice choice = ChooseSettings(invocation.operand);
     const LoadedFilter file(choice.path);
 
@@ -21,13 +21,13 @@ int RunCheck(Invocation& invocation)
         } else {
             verdict += ": the add-on takes this file";
             if (warnings > 0) {
-                verdict += " (" + std::to_string(warnings) +
-                           (warnings == 1 ? " warning" : " warnings") +
-                           (invocation.Has("strict") ? ", which --strict counts as failing)" : ")");
+                verdict +=
+                    " (" + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings") +
+                    (invocation.Has(Option::Strict) ? ", which --strict counts as failing)" : ")");
             }
         }
         console.Out(verdict + '\n');
     }
-    const bool failsOnWarnings = invocation.Has("strict") && warnings > 0;
+    const bool failsOnWarnings = invocation.Has(Option::Strict) && warnings > 0;
     return file.Taken() && !failsOnWarnings ? kExitOk : kExitFailure;
 }

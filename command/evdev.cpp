@@ -28,7 +28,7 @@ int RunEvdev(Invocation& invocation)
     if (const int refused = CheckBinaryOutput(invocation); refused != kExitOk)
         return refused;
     Console& console = invocation.console;
-    const SettingsChoice settings = ChooseSettings(invocation.Value("settings"));
+    const SettingsChoice settings = ChooseSettings(invocation.Value(Option::Settings));
     if (settings.path == "-")
         return UsageError(invocation.verb, "the settings cannot be standard input, which carries "
                                            "the events");
@@ -41,7 +41,7 @@ int RunEvdev(Invocation& invocation)
     ApplyLinuxDefaults(file.Filter(), file.Readings());
 
     std::vector<WheelFrame> traced;
-    EvdevFrames frames(file.Filter(), invocation.Has("trace") ? &traced : nullptr);
+    EvdevFrames frames(file.Filter(), invocation.Has(Option::Trace) ? &traced : nullptr);
     const PumpResult result = PumpEvents(
         STDIN_FILENO, STDOUT_FILENO,
         [&frames](input_event* events, size_t count) { return frames.Process(events, count); },

@@ -12,13 +12,14 @@ int RunExplain(Invocation& invocation)
     const SettingsChoice choice = ChooseSettings(invocation.operand);
     LoadedFilter file(choice.path);
     const bool detectionOff =
-        invocation.Has("evdev") && ApplyLinuxDefaults(file.Filter(), file.Readings());
+        invocation.Has(Option::Evdev) && ApplyLinuxDefaults(file.Filter(), file.Readings());
 
     if (!file.Taken()) {
         const SettingsSource& source = file.Source();
         console.Err(FormatDiagnostic(source, LoadError(source), console.Colours()));
         NoteMissingDefault(console, file, choice);
     }
-    console.Out(invocation.Has("json") ? ExplainJson(file) : ExplainTable({file, detectionOff}));
+    console.Out(invocation.Has(Option::Json) ? ExplainJson(file)
+                                             : ExplainTable({file, detectionOff}));
     return file.Taken() ? kExitOk : kExitFailure;
 }

@@ -10,6 +10,7 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,23 +29,31 @@ enum class Request
 // Reads the options before the verb; false after a usage error.
 bool ReadCommandOptions(int argc, char** argv, Request* request, int* verbAt)
 {
-    static const option kOptions[] = {{"help", no_argument, nullptr, 'h'},
-                                      {"version", no_argument, nullptr, 'V'},
-                                      {nullptr, 0, nullptr, 0}};
+    const std::vector<OptionSpec> specs = CommandOptions();
+    std::vector<option> longOptions;
+    std::string letters = "+"; // stop at the verb
+    std::vector<std::string> names;
+    for (const OptionSpec& spec : specs) {
+        longOptions.push_back({spec.Name(), no_argument, nullptr, spec.letter});
+        letters += spec.letter;
+        names.push_back(std::string("--") + spec.Name());
+    }
+    longOptions.push_back({nullptr, 0, nullptr, 0});
     *request = Request::Verb;
     opterr = 0;
-    for (int result; (result = getopt_long(argc, argv, "+hV", kOptions, nullptr)) != -1;) {
-        if (result == 'h') {
-            *request = Request::Help;
-        } else if (result == 'V') {
-            *request = Request::Version;
-        } else {
+    for (int result;
+         (result = getopt_long(argc, argv, letters.c_str(), longOptions.data(), nullptr)) != -1;) {
+        const auto given =
+            std::find_if(specs.begin(), specs.end(),
+                         [result](const OptionSpec& spec) { return spec.letter == result; });
+        if (given == specs.end()) {
             const std::string option =
                 optopt != 0 ? std::string("-") + static_cast<char>(optopt) : argv[optind - 1];
             UsageError(nullptr, WithSuggestion("unknown option " + Printable(option),
-                                               Suggest(option, {"--help", "--version"})));
+                                               Suggest(option, names)));
             return false;
         }
+        *request = given->id == Option::Help ? Request::Help : Request::Version;
     }
     *verbAt = optind;
     return true;

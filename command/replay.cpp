@@ -1,7 +1,9 @@
 // spindrel replay: wheel messages from an events file through the filter.
+#include "addon/SettingKeys.h"
 #include "command/Arguments.h"
 #include "command/HostSettings.h"
 #include "command/Verbs.h"
+#include "evdev/LinuxDefaults.h"
 #include "events/EventLine.h"
 #include "inputserver/InputServer.h"
 #include "text/SafeText.h"
@@ -26,7 +28,19 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 std::string Replayed(BInputServerFilter& filter, const WheelEvent& event)
 {
     const HostedWheel out = HostWheelMessage(filter, event.dx, event.dy, event.modifiers);
-    return WheelLine(WheelPair<float>{event.dx, event.dy}, WheelPair<float>{out.h, out.v});
+    return WheelLine(WheelPair<float>{event.dx, event.dy}, WheelPair<float>{out.h, out.v},
+                     event.modifiers);
+}
+
+// Whether the line's first word is a settings key: a settings file given
+// where the events were meant.
+bool ReadsAsSettings(const std::string& line)
+{
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos)
+        return false;
+    const size_t end = line.find_first_of(" \t", start);
+    return FindSettingKey(line.substr(start, end - start).c_str()) != nullptr;
 }
 
 // A line longer than a settings file may be is no events line: reading
@@ -69,6 +83,7 @@ bool ReplayStream(Console& console, BInputServerFilter& filter, std::FILE* in,
                   const std::string& name)
 {
     bool refused = false;
+    bool eventSeen = false; // a line that is neither blank nor a comment
     std::string line;
     line.reserve(kMaxEventLine);
     for (size_t number = 1; !console.OutputFailed(); number++) {
@@ -92,8 +107,15 @@ bool ReplayStream(Console& console, BInputServerFilter& filter, std::FILE* in,
             console.Out(Replayed(filter, parsed.event));
         } else if (parsed.kind == LineKind::Invalid) {
             ReportLine(console, name, {number, parsed.at + 1, line}, parsed.error);
+            if (!eventSeen && ReadsAsSettings(line)) {
+                console.Err(FormatDiagnostic(name, nullptr, Severity::Note,
+                                             "this reads as a settings file; to replay events "
+                                             "with it, name it with --settings FILE",
+                                             console.Colours()));
+            }
             refused = true;
         }
+        eventSeen = eventSeen || parsed.kind != LineKind::Empty;
     }
     return false;
 }
@@ -104,13 +126,15 @@ int RunReplay(Invocation& invocation)
 {
     Console& console = invocation.console;
     const std::string eventsPath = invocation.operand.value_or("-");
-    const SettingsChoice settings = ChooseSettings(invocation.Value("settings"));
+    const SettingsChoice settings = ChooseSettings(invocation.Value(Option::Settings));
     if (settings.path == "-" && eventsPath == "-")
         return UsageError(invocation.verb, "the settings and the events cannot both be standard "
                                            "input; name the events file");
 
     LoadedFilter file(settings.path);
     const bool settingsUsed = ReportUnusedSettings(console, file, settings);
+    if (invocation.Has(Option::Evdev))
+        ApplyLinuxDefaults(file.Filter(), file.Readings());
 
     File opened;
     std::FILE* in = stdin;

@@ -257,12 +257,12 @@ int Write(const SetupRun& run, const std::vector<std::string>& includes)
 
 int RunSetup(Invocation& invocation)
 {
-    const SetupRun run{invocation.console, invocation.Value("root").value_or(""),
-                       invocation.Has("dry-run"), invocation.Has("force")};
-    if (invocation.Has("remove")) {
-        if (invocation.Has("include") || run.force)
+    const SetupRun run{invocation.console, invocation.Value(Option::Root).value_or(""),
+                       invocation.Has(Option::DryRun), invocation.Has(Option::Force)};
+    if (invocation.Has(Option::Remove)) {
+        if (invocation.Has(Option::Include) || run.force)
             return UsageError(invocation.verb, "--remove takes neither --include nor --force");
         return Remove(run);
     }
-    return Write(run, invocation.Values("include"));
+    return Write(run, invocation.Values(Option::Include));
 }
