@@ -204,8 +204,9 @@ TEST(Command, OptionsAndOperandsAsGnuAndPosixHaveThem)
         {"replay --settings fast.settings", 0, "0 1 -> 0 8 B_SHIFT_KEY\n"},
         {"replay -s fast.settings -", 0, "0 1 -> 0 8 B_SHIFT_KEY\n"},
         {"replay -sfast.settings", 0, "0 1 -> 0 8 B_SHIFT_KEY\n"},
-        {"replay - --settings=fast.settings", 0, "0 1 -> 0 8 B_SHIFT_KEY\n"}, // options after operands
-        {"replay --set=fast.settings", 0, "0 1 -> 0 8 B_SHIFT_KEY\n"},        // a long option shortened
+        {"replay - --settings=fast.settings", 0,
+         "0 1 -> 0 8 B_SHIFT_KEY\n"},                                  // options after operands
+        {"replay --set=fast.settings", 0, "0 1 -> 0 8 B_SHIFT_KEY\n"}, // a long option shortened
         {"check -q --quiet -odd.settings 2>&1", 2, "unknown option -o"},
         {"explain --json --json fast.settings", 0, "\"speedup_factor\": 8"},
     };
