@@ -95,6 +95,30 @@ std::vector<VerbSpec> MakeVerbs()
           ToTerminalOption()},
          RunEvdev,
          kEventsOnStandardInput},
+        {"daemon",
+         nullptr,
+         "filter every mouse of this Linux machine, as one process (the service)",
+         "The filter on Linux as one process, run by spindrel.service: grabs every mouse with a "
+         "wheel into a virtual copy of its own, filters its wheel frames, and watches every "
+         "keyboard's modifier keys and lock LEDs, never grabbing them. Mice plugged in later "
+         "are taken as they come. Touchpads, trackpoints and tablets, and devices other "
+         "programs made with uinput, are left alone. What it does with each device, and the "
+         "settings' warnings, go to standard error, for the journal. SIGHUP reads the "
+         "settings again; a file that cannot be used keeps the running settings. SIGTERM "
+         "releases every mouse. On Linux, " +
+             LinuxDetectionRule() + ".\n",
+         true,
+         false,
+         "0  it was stopped with SIGTERM or SIGINT\n"
+         "1  it could not start: another daemon runs, or no udev, uinput or memory\n",
+         {{Option::Settings, 's', "FILE", "read the settings from FILE"},
+          {Option::Device, 0, "DEVICE",
+           "take this mouse too, though another program made it with uinput; DEVICE is its "
+           "node, a link under /dev/input/by-id or by-path, or its exact name; may be given "
+           "again",
+           true},
+          {Option::Exclude, 0, "DEVICE", "leave this device alone; may be given again", true}},
+         RunDaemonVerb},
         {"modifiers",
          nullptr,
          "pass on a keyboard's modifier keys and lock LEDs alone, for mux",
@@ -167,6 +191,10 @@ const char* OptionName(Option option)
         return "root";
     case Option::Include:
         return "include";
+    case Option::Device:
+        return "device";
+    case Option::Exclude:
+        return "exclude";
     case Option::DryRun:
         return "dry-run";
     case Option::Force:

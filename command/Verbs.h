@@ -33,6 +33,8 @@ enum class Option
     ToTerminal,
     Root,
     Include,
+    Device,
+    Exclude,
     DryRun,
     Force,
     Remove,
@@ -103,5 +105,6 @@ int RunExplain(Invocation& invocation);
 int RunEvdev(Invocation& invocation);
 int RunModifiers(Invocation& invocation);
 int RunSetup(Invocation& invocation);
+int RunDaemonVerb(Invocation& invocation);
 
 #endif // SPINDREL_VERBS_H

@@ -268,9 +268,7 @@ void CheckBlocks(Collector& out, const settings_parameter* parameters, int32 cou
 
 } // namespace
 
-namespace {
-
-Diagnostic Refusal(const SettingsSource& source)
+Diagnostic LoadRefusal(const SettingsSource& source)
 {
     const settings_report& report = source.Report();
     switch (report.outcome) {
@@ -299,11 +297,9 @@ Diagnostic Refusal(const SettingsSource& source)
     return FileError("cannot load the file");
 }
 
-} // namespace
-
 Diagnostic LoadError(const SettingsSource& source)
 {
-    Diagnostic refusal = Refusal(source);
+    Diagnostic refusal = LoadRefusal(source);
     refusal.message += kBuiltInInstead;
     return refusal;
 }

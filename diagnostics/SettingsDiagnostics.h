@@ -18,7 +18,11 @@ struct Diagnostic
     std::string message;
 };
 
-// Why the add-on does not take the file (call only then), and that the
+// Why the add-on does not take the file (call only then): one error, since
+// loading stops at the first cause.
+Diagnostic LoadRefusal(const SettingsSource& source);
+
+// The same, and that the
 // built-in settings run instead: one error, since loading stops at the first
 // cause, and the only word a verb says of the refusal.
 Diagnostic LoadError(const SettingsSource& source);

@@ -92,7 +92,8 @@ EventBlock EvdevFrames::Process(input_event* events, size_t count)
     size_t frameStart = 0; // the first event of the frame being read
     for (size_t i = fPending; i < count; i++) {
         const input_event& event = events[i];
-        fModifiers.Observe(event);
+        if (fSource == nullptr)
+            fModifiers.Observe(event);
         size_t length = i + 1 - frameStart;
         if (event.type == EV_SYN && event.code == SYN_REPORT) {
             length = EndFrame(events + frameStart, length);
@@ -120,7 +121,7 @@ size_t EvdevFrames::EndFrame(input_event* frame, size_t length)
     fSums = Sums{};
     if (!in.wheel)
         return length;
-    const uint32 state = fModifiers.State();
+    const uint32 state = fSource != nullptr ? fSource->State() : fModifiers.State();
     const WheelRule rule = fFilter.RuleFor(state);
     if (!rule.bypass) {
         const WheelPair<int64> notches = in.Deltas(true);

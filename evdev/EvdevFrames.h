@@ -47,12 +47,27 @@ struct WheelFrame
 // Deltas in high-resolution units as fractions of a notch.
 WheelPair<float> NotchFractions(const WheelPair<int64>& units);
 
+// Where a frame's modifier state comes from when the stream does not carry
+// it: the daemon asks the kernel for its keyboards' state. Asked once for
+// each frame with wheel events, at its SYN_REPORT.
+class ModifierSource
+{
+  public:
+    virtual uint32 State() = 0;
+
+  protected:
+    ~ModifierSource() = default;
+};
+
 class EvdevFrames
 {
   public:
-    // trace, when not null, gets a WheelFrame for each frame with wheel events.
-    explicit EvdevFrames(const Spindrel& filter, std::vector<WheelFrame>* trace = nullptr)
-        : fFilter(filter), fTrace(trace)
+    // trace, when not null, gets a WheelFrame for each frame with wheel
+    // events. modifiers, when not null, gives the modifier state; otherwise
+    // the stream's own modifier keys and lock LEDs do.
+    explicit EvdevFrames(const Spindrel& filter, std::vector<WheelFrame>* trace = nullptr,
+                         ModifierSource* modifiers = nullptr)
+        : fFilter(filter), fTrace(trace), fSource(modifiers)
     {
     }
 
@@ -81,6 +96,7 @@ class EvdevFrames
 
     const Spindrel& fFilter;
     std::vector<WheelFrame>* fTrace;
+    ModifierSource* fSource;
     EvdevModifiers fModifiers;
     Sums fSums;
     size_t fPending = 0; // events of the unfinished frame, already read

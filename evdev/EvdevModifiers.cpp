@@ -25,11 +25,7 @@ void EvdevModifiers::ObserveKeyOrLed(const input_event& event)
         return;
     const uint32 row = uint32{1} << index;
     fOn = event.value != 0 ? fOn | row : fOn & ~row;
-    fState = 0;
-    for (size_t i = 0; i < std::size(kLinuxModifiers); i++) {
-        if ((fOn & (uint32{1} << i)) != 0)
-            fState |= kLinuxModifiers[i].bits;
-    }
+    fState = ModifierBitsOf(fOn);
 }
 
 bool IsModifierEvent(const input_event& event)

@@ -4,6 +4,8 @@
 
 #include <linux/input.h>
 
+#include <iterator>
+
 // Alt is the platform's Command key, Super (Meta, the logo key) its Option
 // key and Compose its Menu key.
 const LinuxModifier kLinuxModifiers[12] = {
@@ -22,3 +24,13 @@ const LinuxModifier kLinuxModifiers[12] = {
     {EV_LED, LED_NUML, B_NUM_LOCK, "numlock num"},
     {EV_LED, LED_SCROLLL, B_SCROLL_LOCK, "scrolllock scroll"},
 };
+
+uint32 ModifierBitsOf(uint32 rowsOn)
+{
+    uint32 bits = 0;
+    for (size_t i = 0; i < std::size(kLinuxModifiers); i++) {
+        if ((rowsOn & (uint32{1} << i)) != 0)
+            bits |= kLinuxModifiers[i].bits;
+    }
+    return bits;
+}

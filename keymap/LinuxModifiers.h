@@ -24,4 +24,8 @@ struct LinuxModifier
 // The nine modifier keys, then the three locks.
 extern const LinuxModifier kLinuxModifiers[12];
 
+// The platform's bits of the rows of kLinuxModifiers that are on, given as
+// one bit a row (bit i for kLinuxModifiers[i]).
+uint32 ModifierBitsOf(uint32 rowsOn);
+
 #endif // SPINDREL_LINUX_MODIFIERS_H

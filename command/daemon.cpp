@@ -1,0 +1,101 @@
+// spindrel daemon: the Linux host as one process, for every mouse.
+#include "command/HostSettings.h"
+#include "command/Verbs.h"
+
+#ifdef SPINDREL_DAEMON
+#include "daemon/Daemon.h"
+#include "diagnostics/SettingsDiagnostics.h"
+#include "evdev/LinuxDefaults.h"
+
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+namespace {
+
+// Where the lock lives: the unit's RuntimeDirectory, which systemd names.
+std::string RuntimeFolder()
+{
+    const char* given = std::getenv("RUNTIME_DIRECTORY");
+    if (given == nullptr || *given == '\0')
+        return "/run/spindrel";
+    const std::string folders = given;
+    return folders.substr(0, folders.find(':'));
+}
+
+// The settings the daemon runs: loaded, reported and made Linux's.
+class Settings
+{
+  public:
+    Settings(Console& console, SettingsChoice choice)
+        : fConsole(console), fChoice(std::move(choice))
+    {
+        fCurrent = std::make_unique<LoadedFilter>(fChoice.path);
+        if (fCurrent->Taken())
+            ReportDiagnostics(fConsole, *fCurrent, false);
+        ReportUnusedSettings(fConsole, *fCurrent, fChoice);
+        ApplyLinuxDefaults(fCurrent->Filter(), fCurrent->Readings());
+    }
+
+    const Spindrel& Current() const { return fCurrent->Filter(); }
+
+    // SIGHUP: the file again, or the running settings when it cannot be used.
+    const Spindrel* Reload()
+    {
+        std::unique_ptr<LoadedFilter> next;
+        try {
+            next = std::make_unique<LoadedFilter>(fChoice.path);
+        } catch (const std::bad_alloc&) {
+            fConsole.Error("out of memory while reading the settings again; the running settings "
+                           "stay");
+            return nullptr;
+        }
+        const SettingsSource& source = next->Source();
+        if (!next->Taken()) {
+            Diagnostic refusal = LoadRefusal(source);
+            refusal.message += "; the running settings stay";
+            fConsole.Err(FormatDiagnostic(source, refusal, fConsole.Colours()));
+            return nullptr;
+        }
+        ReportDiagnostics(fConsole, *next, false);
+        ApplyLinuxDefaults(next->Filter(), next->Readings());
+        fConsole.Error("settings read again from " + source.Name());
+        // The mice read the old settings until they are given the new ones.
+        fPrevious = std::move(fCurrent);
+        fCurrent = std::move(next);
+        return &fCurrent->Filter();
+    }
+
+  private:
+    Console& fConsole;
+    SettingsChoice fChoice;
+    std::unique_ptr<LoadedFilter> fCurrent, fPrevious;
+};
+
+} // namespace
+
+int RunDaemonVerb(Invocation& invocation)
+{
+    Console& console = invocation.console;
+    Settings settings(console, ChooseSettings(invocation.Value(Option::Settings)));
+    DaemonSetup setup;
+    setup.choices.take = invocation.Values(Option::Device);
+    setup.choices.exclude = invocation.Values(Option::Exclude);
+    setup.runtimeFolder = RuntimeFolder();
+    setup.filter = &settings.Current();
+    setup.reload = [&settings] { return settings.Reload(); };
+    setup.say = [&console](const std::string& line) { console.Error(line); };
+    return RunDaemon(setup);
+}
+
+#else
+
+int RunDaemonVerb(Invocation& invocation)
+{
+    invocation.console.Error("this spindrel was built without the daemon: libevdev and libudev "
+                             "were not found (sudo apt-get install libevdev-dev libudev-dev, then "
+                             "build again)");
+    return kExitFailure;
+}
+
+#endif

@@ -1,0 +1,68 @@
+// What the daemon does with an input device, and why: grab a mouse with a
+// wheel into a virtual copy, watch a keyboard's modifiers, or leave it. The
+// one rule, decided on what udev and the kernel say of the device, so that
+// the daemon and what it reports of a device never disagree.
+#ifndef SPINDREL_DAEMON_DEVICE_ROLE_H
+#define SPINDREL_DAEMON_DEVICE_ROLE_H
+
+#include <string>
+#include <vector>
+
+// The phys of every copy the daemon makes begins with this, followed by the
+// source's bus ("spindrel/usb/..."): a device with it is never taken or
+// watched, and the udev rule installed with the command gives the copy the
+// source's ID_BUS by it.
+extern const char* const kCopyPhysPrefix; // "spindrel/"
+
+// What the daemon knows of an event node.
+struct DeviceFacts
+{
+    std::string node;               // "/dev/input/event3"
+    std::string name;               // the kernel's name for the device
+    std::string phys;               // its phys, often empty
+    std::string syspath;            // where sysfs has it, links resolved
+    std::vector<std::string> links; // its links under /dev/input/by-id and by-path
+    std::string bus;                // udev's ID_BUS, often empty
+    bool mouse = false;             // udev's ID_INPUT_MOUSE
+    bool touchpad = false;          // ID_INPUT_TOUCHPAD
+    bool tablet = false;            // ID_INPUT_TABLET
+    bool pointingStick = false;     // ID_INPUT_POINTINGSTICK
+    bool wheel = false;             // it has REL_WHEEL
+    bool modifiers = false;         // it has a modifier key or a keyboard lock LED
+};
+
+// The devices the user named: DEVICE is a node, a link, or a device's exact
+// name.
+struct DeviceChoices
+{
+    std::vector<std::string> take;    // --device: taken though made by uinput
+    std::vector<std::string> exclude; // --exclude: left alone
+};
+
+enum class Role
+{
+    Grab,  // a mouse: grabbed into a copy, its frames filtered
+    Watch, // a keyboard: its modifier state counts, never grabbed
+    Leave
+};
+
+struct Decision
+{
+    Role role;
+    std::string reason; // for the journal and spindrel devices: "a mouse with a wheel"
+};
+
+// True when DEVICE names the device: its node, one of its links, its name.
+bool Names(const DeviceFacts& device, const std::string& named);
+
+// Whether the device was made by uinput, and so lives under
+// /sys/devices/virtual/input/ (a Bluetooth LE mouse, made through uhid,
+// does not).
+bool MadeByUinput(const DeviceFacts& device);
+
+Decision Decide(const DeviceFacts& device, const DeviceChoices& choices);
+
+// "grab", "watch" or "leave".
+const char* RoleName(Role role);
+
+#endif // SPINDREL_DAEMON_DEVICE_ROLE_H
