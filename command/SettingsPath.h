@@ -9,7 +9,7 @@
 extern const char* const kSettingsVariable; // "SPINDREL_SETTINGS"
 
 // The file a verb reads when neither its arguments nor the environment name
-// one: the Linux setup's.
+// one: the Linux host's.
 const char* DefaultSettingsPath();
 
 struct SettingsChoice

@@ -1,7 +1,6 @@
 #include "command/Verbs.h"
 
 #include "evdev/LinuxDefaults.h"
-#include "setup/UdevmonConfig.h"
 
 namespace {
 
@@ -119,6 +118,26 @@ std::vector<VerbSpec> MakeVerbs()
            true},
           {Option::Exclude, 0, "DEVICE", "leave this device alone; may be given again", true}},
          RunDaemonVerb},
+        {"devices",
+         nullptr,
+         "list the input devices, and what spindrel daemon does with each",
+         "Lists every input device, its node and its name, and what spindrel daemon does with "
+         "it, and why: grab (a mouse, into a copy of its own), watch (a keyboard's modifier "
+         "keys and lock LEDs) or leave. While the daemon runs, this is what it does, a mouse "
+         "another program holds included; otherwise, what it would do.\n",
+         false,
+         false,
+         "0  the devices were listed\n"
+         "1  they could not be, or writing failed\n",
+         {{Option::Device, 0, "DEVICE",
+           "while the daemon does not run: as spindrel daemon --device DEVICE would; may be "
+           "given again",
+           true},
+          {Option::Exclude, 0, "DEVICE",
+           "while the daemon does not run: as spindrel daemon --exclude DEVICE would; may be "
+           "given again",
+           true}},
+         RunDevices},
         {"modifiers",
          nullptr,
          "pass on a keyboard's modifier keys and lock LEDs alone, for mux",
@@ -133,38 +152,6 @@ std::vector<VerbSpec> MakeVerbs()
          {ToTerminalOption()},
          RunModifiers,
          kEventsOnStandardInput},
-        {"setup",
-         nullptr,
-         "write udevmon's configuration for this machine's mice and keyboards",
-         std::string("Finds the mice and keyboards of this machine in sysfs and writes udevmon's "
-                     "configuration for them: each mouse is grabbed into a muxer of its own and "
-                     "written by spindrel evdev to a virtual mouse, each keyboard is watched for "
-                     "its modifier keys and lock LEDs, and every job starts again when it ends. "
-                     "Writes ") +
-             kSetupConfig + ", a description of each virtual mouse in " + kDescriptionFolder +
-             "/, and " + kLinuxSettingsPath +
-             " from the example when there is none. A file it did not write is kept unless "
-             "--force is given; another configuration's job that selects one of the devices "
-             "is reported. Then:\n"
-             "    sudo systemctl restart udevmon\n",
-         false,
-         false,
-         "0  the configuration was written (or, with --dry-run, would be), or removed\n"
-         "1  no mouse was found, a file stood in the way, or reading or writing\n"
-         "   failed\n",
-         {{Option::Root, 0, "DIR",
-           "read DIR/sys and DIR/dev, and write in DIR/etc: for a test, or another machine "
-           "(the files written name their paths without DIR)"},
-          {Option::Include, 0, "DEVICE",
-           "grab a keyboard with a pointer as a mouse too; DEVICE is its link, node or "
-           "name; may be given again",
-           true},
-          {Option::DryRun, 'n', nullptr,
-           "print what would be written or removed, and change nothing"},
-          {Option::Force, 0, nullptr, "replace a file of setup's names that setup did not write"},
-          {Option::Remove, 0, nullptr,
-           "remove what setup wrote; the settings file only when it is the example unchanged"}},
-         RunSetup},
     };
 }
 
@@ -187,20 +174,10 @@ const char* OptionName(Option option)
         return "trace";
     case Option::ToTerminal:
         return "to-terminal";
-    case Option::Root:
-        return "root";
-    case Option::Include:
-        return "include";
     case Option::Device:
         return "device";
     case Option::Exclude:
         return "exclude";
-    case Option::DryRun:
-        return "dry-run";
-    case Option::Force:
-        return "force";
-    case Option::Remove:
-        return "remove";
     case Option::Color:
         return "color";
     case Option::Help:
@@ -209,6 +186,14 @@ const char* OptionName(Option option)
         return "version";
     }
     return "";
+}
+
+int ReportNoDaemon(Invocation& invocation)
+{
+    invocation.console.Error("this spindrel was built without spindrel daemon: libevdev and "
+                             "libudev were not found (sudo apt-get install libevdev-dev "
+                             "libudev-dev, then build again)");
+    return kExitFailure;
 }
 
 std::optional<std::string> Invocation::Value(Option option) const

@@ -31,13 +31,8 @@ enum class Option
     Evdev,
     Trace,
     ToTerminal,
-    Root,
-    Include,
     Device,
     Exclude,
-    DryRun,
-    Force,
-    Remove,
     Color,
     Help,
     Version
@@ -104,7 +99,9 @@ int RunCheck(Invocation& invocation);
 int RunExplain(Invocation& invocation);
 int RunEvdev(Invocation& invocation);
 int RunModifiers(Invocation& invocation);
-int RunSetup(Invocation& invocation);
 int RunDaemonVerb(Invocation& invocation);
+int RunDevices(Invocation& invocation);
+// What the daemon's verbs say where the command was built without it.
+int ReportNoDaemon(Invocation& invocation);
 
 #endif // SPINDREL_VERBS_H

@@ -4,24 +4,15 @@
 
 #ifdef SPINDREL_DAEMON
 #include "daemon/Daemon.h"
+#include "daemon/OldSetup.h"
+#include "daemon/RuntimeFolder.h"
 #include "diagnostics/SettingsDiagnostics.h"
 #include "evdev/LinuxDefaults.h"
 
-#include <cstdlib>
 #include <memory>
 #include <new>
 
 namespace {
-
-// Where the lock lives: the unit's RuntimeDirectory, which systemd names.
-std::string RuntimeFolder()
-{
-    const char* given = std::getenv("RUNTIME_DIRECTORY");
-    if (given == nullptr || *given == '\0')
-        return "/run/spindrel";
-    const std::string folders = given;
-    return folders.substr(0, folders.find(':'));
-}
 
 // The settings the daemon runs: loaded, reported and made Linux's.
 class Settings
@@ -77,25 +68,26 @@ class Settings
 int RunDaemonVerb(Invocation& invocation)
 {
     Console& console = invocation.console;
+    const auto say = [&console](const std::string& line) { console.Error(line); };
+    if (MoveOverOldSetup("", say))
+        say("udevmon still runs the old jobs until it is restarted: sudo systemctl restart "
+            "udevmon");
     Settings settings(console, ChooseSettings(invocation.Value(Option::Settings)));
-    DaemonSetup setup;
-    setup.choices.take = invocation.Values(Option::Device);
-    setup.choices.exclude = invocation.Values(Option::Exclude);
-    setup.runtimeFolder = RuntimeFolder();
-    setup.filter = &settings.Current();
-    setup.reload = [&settings] { return settings.Reload(); };
-    setup.say = [&console](const std::string& line) { console.Error(line); };
-    return RunDaemon(setup);
+    DaemonOptions options;
+    options.choices.take = invocation.Values(Option::Device);
+    options.choices.exclude = invocation.Values(Option::Exclude);
+    options.runtimeFolder = RuntimeFolder();
+    options.filter = &settings.Current();
+    options.reload = [&settings] { return settings.Reload(); };
+    options.say = say;
+    return RunDaemon(options);
 }
 
 #else
 
 int RunDaemonVerb(Invocation& invocation)
 {
-    invocation.console.Error("this spindrel was built without the daemon: libevdev and libudev "
-                             "were not found (sudo apt-get install libevdev-dev libudev-dev, then "
-                             "build again)");
-    return kExitFailure;
+    return ReportNoDaemon(invocation);
 }
 
 #endif

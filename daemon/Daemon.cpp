@@ -1,5 +1,6 @@
 #include "daemon/Daemon.h"
 
+#include "daemon/DeviceStates.h"
 #include "daemon/GrabbedMouse.h"
 #include "daemon/KernelModifiers.h"
 #include "daemon/UdevFacts.h"
@@ -73,7 +74,8 @@ class Descriptor
 struct Tracked
 {
     DeviceFacts facts;
-    Decision decision;
+    Decision decision; // what the rule says
+    Decision outcome;  // what became of it: for spindrel devices
     std::unique_ptr<GrabbedMouse> mouse;
     std::unique_ptr<Descriptor> watched; // a keyboard's descriptor
     bool busy = false;                   // another program holds the mouse
@@ -82,7 +84,7 @@ struct Tracked
 class Loop
 {
   public:
-    explicit Loop(const DaemonSetup& setup) : fSetup(setup), fFilter(setup.filter) {}
+    explicit Loop(const DaemonOptions& options) : fOptions(options), fFilter(options.filter) {}
     ~Loop()
     {
         // Every copy goes, its buttons released and its mouse ungrabbed.
@@ -106,8 +108,11 @@ class Loop
     void Poll(int fd, uint64_t key);
     void Unpoll(int fd);
     void Say(const Tracked& device, const std::string& what);
+    void Leave(Tracked& device, const std::string& why);
+    // Writes what became of each device for spindrel devices, after a change.
+    void Publish();
 
-    const DaemonSetup& fSetup;
+    const DaemonOptions& fOptions;
     const Spindrel* fFilter;
     KernelModifiers fModifiers;
     Descriptor fLock, fEpoll, fSignals, fTimer;
@@ -117,6 +122,8 @@ class Loop
     // epoll's keys: which device a descriptor is, and whether its copy.
     std::map<uint64_t, std::pair<std::string, bool>> fKeys;
     uint64_t fNextKey = 16;
+    bool fChanged = false;
+    bool fStatesFailed = false; // said once
 };
 
 enum : uint64_t
@@ -128,22 +135,22 @@ enum : uint64_t
 
 void Loop::Say(const Tracked& device, const std::string& what)
 {
-    fSetup.say(device.facts.node + " \"" + device.facts.name + "\": " + what);
+    fOptions.say(device.facts.node + " \"" + device.facts.name + "\": " + what);
 }
 
 bool Loop::Start()
 {
-    mkdir(fSetup.runtimeFolder.c_str(), 0755);
-    const std::string lock = fSetup.runtimeFolder + "/" + kLockName;
+    mkdir(fOptions.runtimeFolder.c_str(), 0755);
+    const std::string lock = fOptions.runtimeFolder + "/" + kLockName;
     fLock.Reset(open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
     if (fLock.Get() < 0) {
-        fSetup.say("cannot open " + lock + ": " + std::strerror(errno));
+        fOptions.say("cannot open " + lock + ": " + std::strerror(errno));
         return false;
     }
     if (flock(fLock.Get(), LOCK_EX | LOCK_NB) != 0) {
-        fSetup.say(errno == EWOULDBLOCK
-                       ? "another spindrel daemon is running (it holds " + lock + ")"
-                       : "cannot lock " + lock + ": " + std::strerror(errno));
+        fOptions.say(errno == EWOULDBLOCK
+                         ? "another spindrel daemon is running (it holds " + lock + ")"
+                         : "cannot lock " + lock + ": " + std::strerror(errno));
         return false;
     }
     sigset_t signals;
@@ -155,7 +162,7 @@ bool Loop::Start()
     fEpoll.Reset(epoll_create1(EPOLL_CLOEXEC));
     fTimer.Reset(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC));
     if (fSignals.Get() < 0 || fEpoll.Get() < 0 || fTimer.Get() < 0) {
-        fSetup.say(std::string("cannot set up the event loop: ") + std::strerror(errno));
+        fOptions.say(std::string("cannot set up the event loop: ") + std::strerror(errno));
         return false;
     }
     const itimerspec every{{kRetrySeconds, 0}, {kRetrySeconds, 0}};
@@ -171,7 +178,7 @@ bool Loop::Start()
         udev_monitor_enable_receiving(fMonitor.get()) < 0) {
         if (errno == ENOMEM)
             throw std::bad_alloc();
-        fSetup.say(std::string("cannot listen to udev: ") + std::strerror(errno));
+        fOptions.say(std::string("cannot listen to udev: ") + std::strerror(errno));
         return false;
     }
     udev_monitor_set_receive_buffer_size(fMonitor.get(), kMonitorBuffer);
@@ -198,25 +205,15 @@ void Loop::Unpoll(int fd)
 // are forgotten.
 void Loop::Enumerate()
 {
-    UdevPointer<udev_enumerate> list(udev_enumerate_new(fUdev.get()));
-    if (!list || udev_enumerate_add_match_subsystem(list.get(), "input") < 0 ||
-        udev_enumerate_scan_devices(list.get()) < 0) {
-        fSetup.say(std::string("cannot list the input devices: ") + std::strerror(errno));
-        return;
-    }
     std::set<std::string> present;
-    for (udev_list_entry* entry = udev_enumerate_get_list_entry(list.get()); entry != nullptr;
-         entry = udev_list_entry_get_next(entry)) {
-        UdevPointer<udev_device> device(
-            udev_device_new_from_syspath(fUdev.get(), udev_list_entry_get_name(entry)));
-        if (!device)
-            continue;
-        const std::optional<DeviceFacts> facts = FactsOf(device.get());
-        if (!facts)
-            continue;
-        present.insert(facts->syspath);
-        if (fDevices.count(facts->syspath) == 0)
-            Consider(*facts);
+    const bool listed = ForEachInputDevice(fUdev.get(), [this, &present](const DeviceFacts& facts) {
+        present.insert(facts.syspath);
+        if (fDevices.count(facts.syspath) == 0)
+            Consider(facts);
+    });
+    if (!listed) {
+        fOptions.say(std::string("cannot list the input devices: ") + std::strerror(errno));
+        return;
     }
     for (auto it = fDevices.begin(); it != fDevices.end();) {
         const std::string syspath = (it++)->first;
@@ -229,7 +226,9 @@ void Loop::Consider(const DeviceFacts& facts)
 {
     Tracked& device = fDevices[facts.syspath];
     device.facts = facts;
-    device.decision = Decide(facts, fSetup.choices);
+    device.decision = Decide(facts, fOptions.choices);
+    device.outcome = device.decision;
+    fChanged = true;
     Say(device, std::string(RoleName(device.decision.role)) + ": " + device.decision.reason);
     try {
         if (device.decision.role == Role::Grab)
@@ -237,8 +236,9 @@ void Loop::Consider(const DeviceFacts& facts)
         else if (device.decision.role == Role::Watch)
             Watch(device);
     } catch (const std::bad_alloc&) {
-        Say(device, "left: out of memory");
-        fDevices.erase(facts.syspath);
+        device.mouse.reset();
+        device.watched.reset();
+        Leave(device, "out of memory");
     }
 }
 
@@ -248,7 +248,7 @@ void Loop::Take(Tracked& device)
     try {
         device.mouse = std::make_unique<GrabbedMouse>(device.facts, *fFilter, fModifiers);
     } catch (const DeviceError& error) {
-        Say(device, "left: " + Reason(error));
+        Leave(device, Reason(error));
         return;
     }
     GrabbedMouse& mouse = *device.mouse;
@@ -277,12 +277,34 @@ void Loop::Take(Tracked& device)
     Poll(mouse.CopyFd(), copy);
 }
 
+void Loop::Leave(Tracked& device, const std::string& why)
+{
+    Say(device, "left: " + why);
+    device.outcome = {Role::Leave, why};
+    fChanged = true;
+}
+
+void Loop::Publish()
+{
+    if (!fChanged)
+        return;
+    fChanged = false;
+    std::vector<DeviceState> states;
+    for (const auto& [syspath, device] : fDevices)
+        states.push_back({device.facts.node, device.facts.name, device.outcome});
+    const int error = WriteStates(fOptions.runtimeFolder, states);
+    if (error != 0 && !fStatesFailed)
+        fOptions.say("cannot write " + fOptions.runtimeFolder + "/" + kStatesName + ": " +
+                     std::strerror(error) + "; spindrel devices cannot tell what the daemon does");
+    fStatesFailed = error != 0;
+}
+
 void Loop::Watch(Tracked& device)
 {
     auto watched = std::make_unique<Descriptor>(
         open(device.facts.node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (watched->Get() < 0) {
-        Say(device, std::string("not watched: cannot open it: ") + std::strerror(errno));
+        Leave(device, std::string("cannot open it: ") + std::strerror(errno));
         return;
     }
     fModifiers.Add(watched->Get());
@@ -307,6 +329,7 @@ void Loop::Forget(const std::string& syspath, const char* why)
     if (device.decision.role != Role::Leave)
         Say(device, why);
     fDevices.erase(found);
+    fChanged = true;
 }
 
 void Loop::OnMouse(const std::string& syspath)
@@ -325,7 +348,7 @@ void Loop::OnMouse(const std::string& syspath)
         // Another program took it between its frames and the grab.
         Tracked& again = fDevices[facts.syspath];
         again.facts = facts;
-        again.decision = Decide(facts, fSetup.choices);
+        again.decision = Decide(facts, fOptions.choices);
         again.busy = true;
     }
 }
@@ -383,7 +406,7 @@ bool Loop::OnSignal()
     while (read(fSignals.Get(), &info, sizeof info) == sizeof info) {
         if (info.ssi_signo != SIGHUP)
             return false;
-        const Spindrel* filter = fSetup.reload();
+        const Spindrel* filter = fOptions.reload();
         if (filter == nullptr)
             continue;
         fFilter = filter;
@@ -401,12 +424,13 @@ int Loop::Run()
         return 1;
     Enumerate();
     for (;;) {
+        Publish();
         epoll_event events[16];
         const int ready = epoll_wait(fEpoll.Get(), events, 16, -1);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0) {
-            fSetup.say(std::string("the event loop failed: ") + std::strerror(errno));
+            fOptions.say(std::string("the event loop failed: ") + std::strerror(errno));
             return 1;
         }
         for (int i = 0; i < ready; i++) {
@@ -431,8 +455,8 @@ int Loop::Run()
 
 } // namespace
 
-int RunDaemon(const DaemonSetup& setup)
+int RunDaemon(const DaemonOptions& options)
 {
-    Loop loop(setup);
+    Loop loop(options);
     return loop.Run();
 }

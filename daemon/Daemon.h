@@ -13,7 +13,7 @@
 
 class Spindrel;
 
-struct DaemonSetup
+struct DaemonOptions
 {
     DeviceChoices choices;
     std::string runtimeFolder; // where the lock is: /run/spindrel
@@ -34,6 +34,6 @@ extern const char* const kLockName; // "lock"
 // daemon holds the lock, no udev, no signals). Throws std::bad_alloc when
 // memory runs out before the devices are found; afterwards a device that
 // meets it is left, and said so.
-int RunDaemon(const DaemonSetup& setup);
+int RunDaemon(const DaemonOptions& options);
 
 #endif // SPINDREL_DAEMON_DAEMON_H

@@ -5,6 +5,7 @@
 #include <libudev.h>
 #include <linux/input.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +69,33 @@ bool CapabilityHas(const char* bitmap, unsigned code)
     if (index >= words.size())
         return false;
     return (words[words.size() - 1 - index] >> (code % bits) & 1) != 0;
+}
+
+bool ForEachInputDevice(udev* context, const std::function<void(const DeviceFacts&)>& each)
+{
+    udev_enumerate* list = udev_enumerate_new(context);
+    const bool listed = list != nullptr && udev_enumerate_add_match_subsystem(list, "input") >= 0 &&
+                        udev_enumerate_scan_devices(list) >= 0;
+    for (udev_list_entry* entry = listed ? udev_enumerate_get_list_entry(list) : nullptr;
+         entry != nullptr; entry = udev_list_entry_get_next(entry)) {
+        udev_device* device =
+            udev_device_new_from_syspath(context, udev_list_entry_get_name(entry));
+        if (device == nullptr)
+            continue;
+        try {
+            if (const std::optional<DeviceFacts> facts = FactsOf(device))
+                each(*facts);
+        } catch (...) {
+            udev_device_unref(device);
+            udev_enumerate_unref(list);
+            throw;
+        }
+        udev_device_unref(device);
+    }
+    const int error = errno;
+    udev_enumerate_unref(list);
+    errno = error;
+    return listed;
 }
 
 std::optional<DeviceFacts> FactsOf(udev_device* device)

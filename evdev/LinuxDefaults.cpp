@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-const char* const kLinuxSettingsPath = "/etc/interception/spindrel.settings";
+const char* const kLinuxSettingsPath = "/etc/spindrel/spindrel.settings";
 
 namespace {
 

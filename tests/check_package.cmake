@@ -23,6 +23,8 @@ foreach(path
         usr/bin/spindrel
         usr/share/man/man1/spindrel.1.gz
         usr/share/bash-completion/completions/spindrel
+        usr/lib/udev/rules.d/61-spindrel.rules
+        usr/lib/systemd/system/spindrel.service
         usr/share/doc/spindrel/README.md
         usr/share/doc/spindrel/copyright
         usr/share/doc/spindrel/docs/settings.md
@@ -79,22 +81,6 @@ file(READ ${root}/usr/share/doc/spindrel/copyright copyright)
 if(NOT copyright MATCHES "License: Expat\n Permission is hereby granted")
     message("--- the copyright file does not carry the licence:\n${copyright}")
     set(failed TRUE)
-endif()
-# Its removal undoes spindrel setup while the command is still there.
-set(control ${out}/control)
-execute_process(COMMAND dpkg-deb --control ${packages} ${control} RESULT_VARIABLE status)
-if(NOT status EQUAL 0 OR NOT EXISTS ${control}/prerm)
-    message("--- the package has no prerm script")
-    set(failed TRUE)
-else()
-    file(READ ${control}/prerm prerm)
-    file(STRINGS ${control}/prerm first LIMIT_COUNT 1)
-    execute_process(COMMAND test -x ${control}/prerm RESULT_VARIABLE executable)
-    if(NOT first STREQUAL "#!/bin/sh" OR NOT executable EQUAL 0 OR
-       NOT prerm MATCHES "remove \| deconfigure\)[^;]*/usr/bin/spindrel setup --remove")
-        message("--- the prerm script does not run spindrel setup --remove on removal:\n${prerm}")
-        set(failed TRUE)
-    endif()
 endif()
 if(failed)
     message(FATAL_ERROR "the package ${packages} is not as it should be:\n${contents}")

@@ -232,9 +232,9 @@ TEST(Command, TheSettingsFileComesFromTheCommandLineTheEnvironmentOrTheLinuxSetu
         std::string::npos);
     // Set but empty counts as not set: the Linux setup's file, which --help names.
     const CommandResult help = RunCommand("SPINDREL_SETTINGS= " + Spindrel() + " explain --help");
-    EXPECT_NE(help.out.find("/etc/interception/spindrel.settings."), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("/etc/spindrel/spindrel.settings."), std::string::npos) << help.out;
     // When that file is not there, check says it read the default.
-    const bool present = access("/etc/interception/spindrel.settings", F_OK) == 0;
+    const bool present = access("/etc/spindrel/spindrel.settings", F_OK) == 0;
     const CommandResult check = RunCommand("SPINDREL_SETTINGS= " + Spindrel() + " check 2>&1");
     EXPECT_EQ(check.out.find("note: no settings file was named, and SPINDREL_SETTINGS is set but "
                              "empty") != std::string::npos,
@@ -287,7 +287,7 @@ TEST(Documentation, HelpManPageAndReadmeSayTheSame)
     const std::string manual = ReadFile(SPINDREL_SOURCE "/docs/spindrel.1.in");
     const std::string readme = ReadFile(SPINDREL_SOURCE "/README.md");
     const std::vector<std::string> verbs = HelpVerbs();
-    ASSERT_EQ(verbs.size(), 6u);
+    ASSERT_EQ(verbs.size(), 7u);
     for (const std::string& verb : verbs) {
         SCOPED_TRACE(verb);
         const size_t synopsis = manual.find(".B spindrel " + verb + "\n");
@@ -311,7 +311,7 @@ TEST(Documentation, HelpManPageAndReadmeSayTheSame)
     EXPECT_NE(readme.find("`--color=WHEN`"), std::string::npos);
     EXPECT_NE(manual.find(".BI \\-\\-color= WHEN"), std::string::npos);
     EXPECT_NE(manual.find("SPINDREL_SETTINGS"), std::string::npos);
-    EXPECT_NE(manual.find("/etc/interception/spindrel.settings"), std::string::npos);
+    EXPECT_NE(manual.find("/etc/spindrel/spindrel.settings"), std::string::npos);
 }
 
 } // namespace

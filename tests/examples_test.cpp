@@ -34,7 +34,7 @@ const Job kDocumentedJobs[] = {
     {"CMD", false, {"mux [-s] [10000] [-c] [spindrel]"}},
     {"JOB",
      false,
-     {"mux [-i] [spindrel]", "spindrel [evdev] [--settings] [/etc/interception/spindrel.settings]",
+     {"mux [-i] [spindrel]", "spindrel [evdev] [--settings] [/etc/spindrel/spindrel.settings]",
       "uinput [-c] [/etc/interception/spindrel-mouse.yaml] [-c] "
       "[/etc/interception/spindrel-wheels.yaml]"}},
     {"JOB", true, {std::string("interception [-g] [") + kDevnode + "]", "mux [-o] [spindrel]"}},
@@ -124,7 +124,7 @@ TEST(Examples, TheDeviceJobsMatchTheMouseWhoseDescriptionIsStored)
 TEST(Examples, TheRealCommandTakesTheJobsArguments)
 {
     for (const char* words :
-         {"evdev --settings /etc/interception/spindrel.settings", "modifiers"}) {
+         {"evdev --settings /etc/spindrel/spindrel.settings", "modifiers"}) {
         SCOPED_TRACE(words);
         const CommandResult result =
             RunCommand(ShellQuoted(SPINDREL_COMMAND) + " " + words + " </dev/null 2>&1");

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -47,6 +48,21 @@ void Shell(const std::string& command)
         throw std::runtime_error("failed: " + command);
 }
 
+CommandOutput ShellOutput(const std::string& command)
+{
+    CommandOutput output{-1, ""};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        throw std::runtime_error("cannot run: " + command);
+    char buffer[4096];
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.text.append(buffer, got);
+    const int status = pclose(pipe);
+    if (status != -1 && WIFEXITED(status))
+        output.status = WEXITSTATUS(status);
+    return output;
+}
+
 Started::Started(const std::vector<std::string>& argv, const std::string& log) : fPid(fork())
 {
     if (fPid < 0)
@@ -65,6 +81,20 @@ Started::Started(const std::vector<std::string>& argv, const std::string& log) :
     args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
+}
+
+int Started::Signal(int signal) const
+{
+    return kill(fPid, signal);
+}
+
+int Started::Wait()
+{
+    int status = 0;
+    if (fPid <= 0 || waitpid(fPid, &status, 0) != fPid)
+        return -1;
+    fPid = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void Started::Stop()

@@ -19,6 +19,14 @@ std::string ReadFile(const std::string& path);
 // Runs a shell command; throws unless it exits 0.
 void Shell(const std::string& command);
 
+// Runs a shell command and keeps what it prints on standard output.
+struct CommandOutput
+{
+    int status; // the exit status, or -1 when it did not exit
+    std::string text;
+};
+CommandOutput ShellOutput(const std::string& command);
+
 // A program started in a process group of its own, with its output in a
 // log; the group is sent SIGTERM, then SIGKILL, when it is stopped.
 class Started
@@ -29,6 +37,11 @@ class Started
     Started(const Started&) = delete;
     Started& operator=(const Started&) = delete;
 
+    // kill(2) of the program alone; 0 or -1.
+    int Signal(int signal) const;
+    // Waits for the program to end: its exit status, or -1 when a signal
+    // ended it.
+    int Wait();
     void Stop();
 
   private:

@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <libevdev/libevdev.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -91,6 +93,57 @@ std::ostream& operator<<(std::ostream& out, const Event& event)
     else
         out << event.code;
     return out << ' ' << event.value;
+}
+
+void NoAutorepeat(const std::string& node)
+{
+    const int fd = open(node.c_str(), O_RDWR | O_CLOEXEC);
+    unsigned int repeat[2] = {0, 0};
+    const bool done = fd >= 0 && ioctl(fd, EVIOCSREP, repeat) == 0;
+    const int error = errno;
+    if (fd >= 0)
+        close(fd);
+    if (!done)
+        throw std::runtime_error("cannot turn autorepeat off on " + node + ": " +
+                                 std::strerror(error));
+}
+
+size_t CountNodes(const std::string& name)
+{
+    size_t count = 0;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/sys/class/input", error)) {
+        if (entry.path().filename().string().rfind("event", 0) == 0 &&
+            FirstLine(entry.path() / "device" / "name") == name)
+            count++;
+    }
+    return count;
+}
+
+std::string Describe(const Frame& frame)
+{
+    std::ostringstream text;
+    for (const Event& event : frame)
+        text << event << "; ";
+    return text.str();
+}
+
+Frame VerticalTimes(Frame frame, int factor)
+{
+    for (Event& event : frame) {
+        if (event.type == EV_REL && (event.code == REL_WHEEL || event.code == REL_WHEEL_HI_RES))
+            event.value *= factor;
+    }
+    return frame;
+}
+
+bool HasWheel(const Frame& frame)
+{
+    for (const Event& event : frame) {
+        if (event.type == EV_REL && event.code == REL_WHEEL)
+            return true;
+    }
+    return false;
 }
 
 NodeReader::NodeReader(const std::string& node)

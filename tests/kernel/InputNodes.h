@@ -28,6 +28,14 @@ std::string WaitForNode(const std::string& name, Origin origin,
 bool WaitForNodeGone(const std::string& node,
                      std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// Turns the kernel's autorepeat off for a keyboard: a held modifier would
+// repeat after 250 ms, and a test of held keys could pass by accident.
+// Throws std::runtime_error when the node refuses.
+void NoAutorepeat(const std::string& node);
+
+// The event nodes of devices with this name, wherever they live.
+size_t CountNodes(const std::string& name);
+
 // One event, without its time: what frames are compared by.
 struct Event
 {
@@ -40,8 +48,15 @@ struct Event
 };
 using Frame = std::vector<Event>; // the events up to and with a SYN_REPORT
 
-// Prints a frame as libevdev names its events, for failure messages.
+// An event as libevdev names it, for failure messages; a frame's events in
+// a line.
 std::ostream& operator<<(std::ostream& out, const Event& event);
+std::string Describe(const Frame& frame);
+
+// The frame with its vertical wheel, classic and high-resolution, times
+// factor (-1 inverts it).
+Frame VerticalTimes(Frame frame, int factor);
+bool HasWheel(const Frame& frame);
 
 // An event node opened for reading, not grabbed.
 class NodeReader

@@ -40,75 +40,6 @@ std::string LinkRule(const HidIdentity& device, const char* link)
            device.name + "\", SYMLINK+=\"" + std::string(link).substr(5) + "\"\n";
 }
 
-// A few hundred reports that each make one frame: motion, both wheels, each
-// of the 16 buttons pressed and released, wheels turned with a button held.
-std::vector<MouseReport> PacedReports()
-{
-    std::vector<MouseReport> reports;
-    for (int i = 0; i < 320; i++) {
-        const uint16_t button = static_cast<uint16_t>(1u << (i / 8 % 16));
-        MouseReport report;
-        switch (i % 8) {
-        case 0:
-            report.x = static_cast<int8_t>(1 + i % 5), report.y = static_cast<int8_t>(-1 - i % 3);
-            break;
-        case 1:
-            report.wheel = 1;
-            break;
-        case 2:
-            report.wheel = -1;
-            break;
-        case 3:
-            report.pan = i % 16 < 8 ? 1 : -1;
-            break;
-        case 4:
-            report.buttons = button;
-            break;
-        case 5:
-            report.buttons = button, report.wheel = 3, report.x = -2;
-            break;
-        case 6:
-            break; // every button released
-        case 7:
-            report.wheel = -2, report.pan = 1, report.y = 5;
-            break;
-        }
-        reports.push_back(report);
-    }
-    return reports;
-}
-
-// The frame with its vertical wheel, classic and high-resolution, times
-// factor: the example's settings invert it, and accelerate it under Super.
-Frame VerticalTimes(Frame frame, int factor)
-{
-    for (Event& event : frame) {
-        if (event.type == EV_REL && (event.code == REL_WHEEL || event.code == REL_WHEEL_HI_RES))
-            event.value *= factor;
-    }
-    return frame;
-}
-
-bool HasWheel(const Frame& frame)
-{
-    for (const Event& event : frame) {
-        if (event.type == EV_REL && event.code == REL_WHEEL)
-            return true;
-    }
-    return false;
-}
-
-std::string Describe(const Frame& frame)
-{
-    std::string text;
-    for (const Event& event : frame) {
-        std::ostringstream one;
-        one << event;
-        text += one.str() + "; ";
-    }
-    return text;
-}
-
 class UdevmonExample : public ::testing::Test
 {
   protected:
@@ -136,6 +67,7 @@ class UdevmonExample : public ::testing::Test
     {
         fCopy.reset();
         fUdevmon.reset();
+        std::remove("/etc/interception/udevmon.d/spindrel.yaml");
         fMouse.reset();
         fKeyboard.reset();
     }
@@ -147,7 +79,7 @@ class UdevmonExample : public ::testing::Test
 
     static void PlugMouse()
     {
-        fMouse = std::make_unique<UhidDevice>(kMouse, kSixteenButtonMouse);
+        fMouse = std::make_unique<UhidDevice>(kMouse, MouseDescriptor(kSixteenButtonMouse));
         fMouseNode = WaitForNode(kMouse.name, Origin::Uhid);
         ASSERT_NE(fMouseNode, "");
         ASSERT_TRUE(WaitForNodeOrLink(kMouseLink));
@@ -157,17 +89,6 @@ class UdevmonExample : public ::testing::Test
         for (int i = 0; i < 500 && access(link, F_OK) != 0; i++)
             usleep(10000);
         return access(link, F_OK) == 0;
-    }
-
-    // A held modifier repeats after 250 ms otherwise: a test of held keys
-    // could pass by accident.
-    static void NoAutorepeat(const std::string& node)
-    {
-        const int fd = open(node.c_str(), O_RDWR | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        unsigned int rep[2] = {0, 0};
-        EXPECT_EQ(ioctl(fd, EVIOCSREP, rep), 0);
-        close(fd);
     }
 
     // What the kernel makes of each report, read at the source before
@@ -199,7 +120,7 @@ class UdevmonExample : public ::testing::Test
         WriteGuestFile("/etc/interception/udevmon.d/spindrel.yaml", jobs);
         WriteGuestFile("/etc/interception/spindrel-wheels-hi-res.yaml",
                        ReadFile(examples + "/spindrel-wheels-hi-res.yaml"));
-        WriteGuestFile("/etc/interception/spindrel.settings",
+        WriteGuestFile("/etc/spindrel/spindrel.settings",
                        "invert_vertical yes\nspeedup_factor " + std::to_string(kSpeedup) +
                            "\naccel_key B_OPTION_KEY\nbypass_key B_CONTROL_KEY\n");
         Shell(std::string("ln -sf ") + SPINDREL_COMMAND + " /usr/local/bin/spindrel");

@@ -5,7 +5,7 @@ file(READ ${INPUT} hex HEX)
 string(REGEX REPLACE "(..)" "0x\\1," bytes "${hex}")
 # A line of the file is a line of the array.
 string(REPLACE "0x0a," "0x0a,\n    " bytes "${bytes}")
-file(WRITE ${OUTPUT}.new "// Generated from ${INPUT} by setup/embed_file.cmake.
+file(WRITE ${OUTPUT}.new "// Generated from ${INPUT} by daemon/embed_file.cmake.
 #include \"${HEADER}\"
 
 namespace {

@@ -1,1 +1,0 @@
-setup --dry-run extra
