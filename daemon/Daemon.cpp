@@ -254,19 +254,22 @@ void Loop::Take(Tracked& device)
     GrabbedMouse& mouse = *device.mouse;
     const int error = mouse.TryGrab();
     if (error != 0) {
-        if (!device.busy) {
-            Say(device, error == EBUSY
-                            ? "left: another program holds it; tried again when udev "
-                              "reports it, and every " +
-                                  std::to_string(kRetrySeconds) + " s"
-                            : std::string("left: cannot grab it: ") + std::strerror(error));
-        }
+        const bool told = device.busy;
         device.busy = error == EBUSY;
         device.mouse.reset();
+        if (!told) {
+            Leave(device, error == EBUSY ? "another program holds it; tried again when udev "
+                                           "reports it, and every " +
+                                               std::to_string(kRetrySeconds) + " s"
+                                         : std::string("cannot grab it: ") + std::strerror(error));
+        }
         return;
     }
-    if (device.busy)
+    if (device.busy) {
         Say(device, "grabbed, now that the other program let it go");
+        device.outcome = device.decision;
+        fChanged = true;
+    }
     device.busy = false;
     if (device.facts.modifiers)
         fModifiers.Add(mouse.SourceFd());
@@ -343,14 +346,14 @@ void Loop::OnMouse(const std::string& syspath)
         return;
     }
     const DeviceFacts facts = device.facts;
-    Forget(syspath, (std::string("left: ") + std::strerror(error)).c_str());
     if (error == EBUSY) {
-        // Another program took it between its frames and the grab.
-        Tracked& again = fDevices[facts.syspath];
-        again.facts = facts;
-        again.decision = Decide(facts, fOptions.choices);
-        again.busy = true;
+        // Another program took it before a held button let the grab come:
+        // considered again, it is tried again with the others it holds.
+        Forget(syspath, "another program took it before it was grabbed");
+        Consider(facts);
+        return;
     }
+    Forget(syspath, (std::string("left: ") + std::strerror(error)).c_str());
 }
 
 void Loop::OnCopy(const std::string& syspath)

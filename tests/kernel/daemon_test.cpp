@@ -351,7 +351,8 @@ TEST_F(Daemon, BesideAnotherToolThatGrabsTheKeyboard)
     NodeReader tool(theirs);
     const auto ctrlPressed = [&tool] {
         for (Frame frame; !(frame = tool.Next()).empty();) {
-            if (std::find(frame.begin(), frame.end(), Event{EV_KEY, KEY_LEFTCTRL, 1}) != frame.end())
+            if (std::find(frame.begin(), frame.end(), Event{EV_KEY, KEY_LEFTCTRL, 1}) !=
+                frame.end())
                 return true;
         }
         return false;
