@@ -1,10 +1,10 @@
 // spindrel daemon on Debian's kernel: mice and keyboards made through uhid
 // and read by the kernel's own HID stack, QEMU's PS/2 mouse, a mouse made
 // with uinput, the real udev and its hwdb, and a real udevmon job beside it.
-#include "kernel/Guest.h"
-#include "kernel/HidDescriptors.h"
-#include "kernel/InputNodes.h"
-#include "kernel/Uhid.h"
+#include "harness/kernel/Guest.h"
+#include "harness/kernel/HidDescriptors.h"
+#include "harness/kernel/InputNodes.h"
+#include "harness/kernel/Uhid.h"
 
 #include <gtest/gtest.h>
 

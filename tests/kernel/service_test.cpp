@@ -1,9 +1,9 @@
 // spindrel.service under the real systemd as the guest's init: installed as
 // the package installs it, on a machine the old spindrel setup had set up.
-#include "kernel/Guest.h"
-#include "kernel/HidDescriptors.h"
-#include "kernel/InputNodes.h"
-#include "kernel/Uhid.h"
+#include "harness/kernel/Guest.h"
+#include "harness/kernel/HidDescriptors.h"
+#include "harness/kernel/InputNodes.h"
+#include "harness/kernel/Uhid.h"
 
 #include <gtest/gtest.h>
 

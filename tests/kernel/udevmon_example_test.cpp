@@ -2,10 +2,10 @@
 // interception, mux and uinput, on a mouse and a keyboard made through
 // uhid and read by the kernel's own HID stack. Only the links the example
 // names are given to them, by a udev rule of the guest's.
-#include "kernel/Guest.h"
-#include "kernel/HidDescriptors.h"
-#include "kernel/InputNodes.h"
-#include "kernel/Uhid.h"
+#include "harness/kernel/Guest.h"
+#include "harness/kernel/HidDescriptors.h"
+#include "harness/kernel/InputNodes.h"
+#include "harness/kernel/Uhid.h"
 
 #include <gtest/gtest.h>
 

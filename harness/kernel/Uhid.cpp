@@ -1,4 +1,4 @@
-#include "kernel/Uhid.h"
+#include "harness/kernel/Uhid.h"
 
 #include <fcntl.h>
 #include <linux/uhid.h>

@@ -1,4 +1,4 @@
-#include "kernel/Guest.h"
+#include "harness/kernel/Guest.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,8 +1,8 @@
 // What the tests in the kernel bed's guest share: a check that they run
 // there, files written into the guest's overlay, and programs started in
 // their own process group.
-#ifndef SPINDREL_KERNEL_GUEST_H
-#define SPINDREL_KERNEL_GUEST_H
+#ifndef SPINDREL_HARNESS_KERNEL_GUEST_H
+#define SPINDREL_HARNESS_KERNEL_GUEST_H
 
 #include <sys/types.h>
 
@@ -48,4 +48,4 @@ class Started
     pid_t fPid;
 };
 
-#endif // SPINDREL_KERNEL_GUEST_H
+#endif // SPINDREL_HARNESS_KERNEL_GUEST_H

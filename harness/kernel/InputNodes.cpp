@@ -1,4 +1,4 @@
-#include "kernel/InputNodes.h"
+#include "harness/kernel/InputNodes.h"
 
 #include <fcntl.h>
 #include <libevdev/libevdev.h>
@@ -28,7 +28,9 @@ std::string FirstLine(const fs::path& path)
 
 bool HasOrigin(const fs::path& device, Origin origin)
 {
-    const std::string where = fs::canonical(device).string();
+    // A device may go while it is looked at.
+    std::error_code gone;
+    const std::string where = fs::canonical(device, gone).string();
     const char* prefix =
         origin == Origin::Uhid ? "/sys/devices/virtual/misc/uhid/" : "/sys/devices/virtual/input/";
     return where.rfind(prefix, 0) == 0;
@@ -42,16 +44,25 @@ bool Initialized(const fs::path& eventDir)
     return !dev.empty() && fs::exists("/run/udev/data/c" + dev, error);
 }
 
+// The event nodes' folders in sysfs now; devices come and go meanwhile.
+std::vector<fs::path> EventFolders()
+{
+    std::vector<fs::path> folders;
+    std::error_code error;
+    for (fs::directory_iterator it("/sys/class/input", error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->path().filename().string().rfind("event", 0) == 0)
+            folders.push_back(it->path());
+    }
+    return folders;
+}
+
 std::string FindNode(const std::string& name, Origin origin)
 {
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator("/sys/class/input", error)) {
-        const std::string leaf = entry.path().filename().string();
-        if (leaf.rfind("event", 0) != 0)
-            continue;
-        const fs::path device = entry.path() / "device";
-        if (FirstLine(device / "name") == name && HasOrigin(device, origin) &&
-            Initialized(entry.path()))
+    for (const fs::path& folder : EventFolders()) {
+        const std::string leaf = folder.filename().string();
+        const fs::path device = folder / "device";
+        if (FirstLine(device / "name") == name && HasOrigin(device, origin) && Initialized(folder))
             return "/dev/input/" + leaf;
     }
     return "";
@@ -80,7 +91,12 @@ std::string WaitForNode(const std::string& name, Origin origin, std::chrono::mil
 
 bool WaitForNodeGone(const std::string& node, std::chrono::milliseconds timeout)
 {
-    return WaitFor([&] { return !fs::exists(node); }, timeout);
+    return WaitFor(
+        [&] {
+            std::error_code error;
+            return !fs::exists(node, error) && !error;
+        },
+        timeout);
 }
 
 std::ostream& operator<<(std::ostream& out, const Event& event)
@@ -111,10 +127,8 @@ void NoAutorepeat(const std::string& node)
 size_t CountNodes(const std::string& name)
 {
     size_t count = 0;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator("/sys/class/input", error)) {
-        if (entry.path().filename().string().rfind("event", 0) == 0 &&
-            FirstLine(entry.path() / "device" / "name") == name)
+    for (const fs::path& folder : EventFolders()) {
+        if (FirstLine(folder / "device" / "name") == name)
             count++;
     }
     return count;

@@ -1,8 +1,8 @@
 // A HID device made through /dev/uhid, as a Bluetooth LE mouse or keyboard
 // is made: the kernel's own HID stack parses its report descriptor and
 // gives it an input device of its own, under /sys/devices/virtual/misc/uhid.
-#ifndef SPINDREL_KERNEL_UHID_H
-#define SPINDREL_KERNEL_UHID_H
+#ifndef SPINDREL_HARNESS_KERNEL_UHID_H
+#define SPINDREL_HARNESS_KERNEL_UHID_H
 
 #include <cstdint>
 #include <string>
@@ -32,4 +32,4 @@ class UhidDevice
     int fFd;
 };
 
-#endif // SPINDREL_KERNEL_UHID_H
+#endif // SPINDREL_HARNESS_KERNEL_UHID_H

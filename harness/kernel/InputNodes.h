@@ -1,7 +1,7 @@
 // The guest's input devices as their event nodes: found by name and by
 // where the kernel put them, read a frame at a time.
-#ifndef SPINDREL_KERNEL_INPUT_NODES_H
-#define SPINDREL_KERNEL_INPUT_NODES_H
+#ifndef SPINDREL_HARNESS_KERNEL_INPUT_NODES_H
+#define SPINDREL_HARNESS_KERNEL_INPUT_NODES_H
 
 #include <linux/input.h>
 
@@ -82,4 +82,4 @@ class NodeReader
     std::deque<input_event> fPending;
 };
 
-#endif // SPINDREL_KERNEL_INPUT_NODES_H
+#endif // SPINDREL_HARNESS_KERNEL_INPUT_NODES_H

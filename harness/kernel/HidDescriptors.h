@@ -1,7 +1,7 @@
 // Report descriptors of the test devices, as a USB or Bluetooth device
 // sends them, and their input reports.
-#ifndef SPINDREL_KERNEL_HID_DESCRIPTORS_H
-#define SPINDREL_KERNEL_HID_DESCRIPTORS_H
+#ifndef SPINDREL_HARNESS_KERNEL_HID_DESCRIPTORS_H
+#define SPINDREL_HARNESS_KERNEL_HID_DESCRIPTORS_H
 
 #include <cstdint>
 #include <initializer_list>
@@ -157,4 +157,4 @@ inline std::vector<uint8_t> KeyboardReport(uint8_t modifiers)
     return {modifiers, 0, 0, 0, 0, 0, 0, 0};
 }
 
-#endif // SPINDREL_KERNEL_HID_DESCRIPTORS_H
+#endif // SPINDREL_HARNESS_KERNEL_HID_DESCRIPTORS_H
