@@ -357,8 +357,13 @@ TEST_F(Daemon, BesideAnotherToolThatGrabsTheKeyboard)
         }
         return false;
     };
+    // The tool's keyboard has the release once the tool has passed it on:
+    // from then on, nothing is held anywhere.
+    const auto released = [] {
+        return WaitUntil([] { return NotchUp() == VerticalTimes(fWheelUp, -1); }, 3s);
+    };
     fKeyboardA->Send(KeyboardReport(0));
-    EXPECT_EQ(NotchUp(), VerticalTimes(fWheelUp, -1)) << "no acceleration after the release";
+    EXPECT_TRUE(released()) << "no acceleration after the release";
 
     // The daemon still sees the keyboard's modifiers, and the tool still
     // gets its keys.
@@ -366,7 +371,7 @@ TEST_F(Daemon, BesideAnotherToolThatGrabsTheKeyboard)
     EXPECT_EQ(NotchUp(), VerticalTimes(fWheelUp, -kSpeedup));
     EXPECT_TRUE(ctrlPressed()) << "the tool's keyboard has the key";
     fKeyboardA->Send(KeyboardReport(0));
-    EXPECT_EQ(NotchUp(), VerticalTimes(fWheelUp, -1));
+    EXPECT_TRUE(released());
     udevmon.Stop();
     Shell("rm /etc/interception/udevmon.d/other-tool.yaml");
 }
