@@ -3,7 +3,7 @@
 // which settings file a verb reads.
 #include "harness/TempDir.h"
 #include "support/Events.h"
-#include "support/RunCommand.h"
+#include "harness/RunCommand.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "harness/TempDir.h"
 #include "support/Events.h"
 #include "support/FloatBits.h"
-#include "support/RunCommand.h"
+#include "harness/RunCommand.h"
 
 #include <InterfaceDefs.h>
 

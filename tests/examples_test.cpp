@@ -2,7 +2,7 @@
 // udevmon runs it (each job through sh), with stand-ins for the commands
 // that need devices: every command line must be the documented one.
 #include "harness/TempDir.h"
-#include "support/RunCommand.h"
+#include "harness/RunCommand.h"
 
 #include <gtest/gtest.h>
 #include <yaml-cpp/yaml.h>

@@ -5,7 +5,7 @@
 #include "harness/TempDir.h"
 #include "hosting/LoadedFilter.h"
 #include "support/FilterHost.h"
-#include "support/RunCommand.h"
+#include "harness/RunCommand.h"
 
 #include <InterfaceDefs.h>
 

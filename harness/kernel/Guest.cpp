@@ -48,19 +48,15 @@ void Shell(const std::string& command)
         throw std::runtime_error("failed: " + command);
 }
 
-CommandOutput ShellOutput(const std::string& command)
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
 {
-    CommandOutput output{-1, ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        throw std::runtime_error("cannot run: " + command);
-    char buffer[4096];
-    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.text.append(buffer, got);
-    const int status = pclose(pipe);
-    if (status != -1 && WIFEXITED(status))
-        output.status = WEXITSTATUS(status);
-    return output;
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 Started::Started(const std::vector<std::string>& argv, const std::string& log) : fPid(fork())

@@ -6,6 +6,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,13 +21,10 @@ std::string ReadFile(const std::string& path);
 // Runs a shell command; throws unless it exits 0.
 void Shell(const std::string& command);
 
-// Runs a shell command and keeps what it prints on standard output.
-struct CommandOutput
-{
-    int status; // the exit status, or -1 when it did not exit
-    std::string text;
-};
-CommandOutput ShellOutput(const std::string& command);
+// Waits, polling, until the condition holds; false when it never did within
+// the timeout.
+bool WaitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // A program started in a process group of its own, with its output in a
 // log; the group is sent SIGTERM, then SIGKILL, when it is stopped.

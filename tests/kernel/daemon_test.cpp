@@ -5,6 +5,7 @@
 #include "harness/kernel/HidDescriptors.h"
 #include "harness/kernel/InputNodes.h"
 #include "harness/kernel/Uhid.h"
+#include "harness/RunCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -40,17 +41,6 @@ const int kSpeedup = 4;
 
 const std::string kRunning = "invert_vertical yes\nspeedup_factor 4\naccel_key B_CONTROL_KEY\n"
                              "bypass_key B_SHIFT_KEY\n";
-
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 // A device's node opened with libevdev, for its ids and capabilities.
 struct Evdev
@@ -275,9 +265,9 @@ TEST_F(Daemon, CopiesAreExactWithBothWheelsAndOnlyMiceWithWheelsAreTaken)
 TEST_F(Daemon, TheCopyHasTheMouseHwdbEntries)
 {
     const auto dpi = [](const std::string& node) {
-        const CommandOutput out =
-            ShellOutput("udevadm info --query=property --property=MOUSE_DPI " + node);
-        return out.text;
+        const CommandResult out =
+            RunCommand("udevadm info --query=property --property=MOUSE_DPI " + node);
+        return out.out;
     };
     EXPECT_NE(dpi(fBigNode).find("1600@1000"), std::string::npos) << dpi(fBigNode);
     EXPECT_EQ(dpi(fCopyNode), dpi(fBigNode));
@@ -408,10 +398,10 @@ TEST_F(Daemon, SighupAppliesAChangedFileAndKeepsTheRunningSettingsForABrokenOne)
 
 TEST_F(Daemon, ASecondInstanceIsRefusedAndAfterKillNineANewOneStarts)
 {
-    const CommandOutput second = ShellOutput(std::string(SPINDREL_COMMAND) + " daemon 2>&1");
+    const CommandResult second = RunCommand(std::string(SPINDREL_COMMAND) + " daemon 2>&1");
     EXPECT_EQ(second.status, 1);
-    EXPECT_NE(second.text.find("another spindrel daemon is running"), std::string::npos)
-        << second.text;
+    EXPECT_NE(second.out.find("another spindrel daemon is running"), std::string::npos)
+        << second.out;
 
     ASSERT_EQ(fDaemon->Signal(SIGKILL), 0);
     EXPECT_EQ(fDaemon->Wait(), -1);

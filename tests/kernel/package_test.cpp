@@ -6,6 +6,7 @@
 #include "harness/kernel/HidDescriptors.h"
 #include "harness/kernel/InputNodes.h"
 #include "harness/kernel/Uhid.h"
+#include "harness/RunCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -27,15 +28,15 @@ const char kConffile[] = "/etc/spindrel/spindrel.settings";
 
 std::string Sh(const std::string& command)
 {
-    const CommandOutput out = ShellOutput(command + " 2>&1");
+    const CommandResult out = RunCommand(command + " 2>&1");
     if (out.status != 0)
-        throw std::runtime_error(command + " failed:\n" + out.text);
-    return out.text;
+        throw std::runtime_error(command + " failed:\n" + out.out);
+    return out.out;
 }
 
 std::string Show(const char* property)
 {
-    return ShellOutput(std::string("systemctl show -P ") + property + " spindrel").text;
+    return RunCommand(std::string("systemctl show -P ") + property + " spindrel").out;
 }
 
 class Package : public ::testing::Test
@@ -93,7 +94,7 @@ TEST_F(Package, InstalledTheServiceIsEnabledActiveAndFilters)
 {
     Sh(std::string("dpkg -i ") + SPINDREL_PACKAGE);
     EXPECT_EQ(Show("ActiveState"), "active\n");
-    EXPECT_EQ(ShellOutput("systemctl is-enabled spindrel").text, "enabled\n");
+    EXPECT_EQ(RunCommand("systemctl is-enabled spindrel").out, "enabled\n");
     ASSERT_NO_FATAL_FAILURE(AwaitCopy());
     EXPECT_EQ(NotchUp(), fWheelUp);
     EXPECT_EQ(NotchUpUnderSuper(), VerticalTimes(fWheelUp, 4));

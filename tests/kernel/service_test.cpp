@@ -4,6 +4,7 @@
 #include "harness/kernel/HidDescriptors.h"
 #include "harness/kernel/InputNodes.h"
 #include "harness/kernel/Uhid.h"
+#include "harness/RunCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -30,30 +31,19 @@ const char kSettings[] = "/etc/spindrel/spindrel.settings";
 const std::string kOldHeader = "# Written by spindrel setup, which rewrites this file when run "
                                "again and\n# removes it with --remove.\n";
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
 std::string Journal()
 {
-    return ShellOutput("journalctl -u spindrel --no-pager -o cat 2>&1").text;
+    return RunCommand("journalctl -u spindrel --no-pager -o cat 2>&1").out;
 }
 
 std::string Devices()
 {
-    return ShellOutput(std::string(SPINDREL_COMMAND) + " devices 2>&1").text;
+    return RunCommand(std::string(SPINDREL_COMMAND) + " devices 2>&1").out;
 }
 
 bool Active()
 {
-    return ShellOutput("systemctl is-active spindrel").text == "active\n";
+    return RunCommand("systemctl is-active spindrel").out == "active\n";
 }
 
 class Service : public ::testing::Test
@@ -62,7 +52,7 @@ class Service : public ::testing::Test
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(InGuest()) << "this test runs in the kernel bed: tests/kernel/bed --systemd";
-        ASSERT_EQ(ShellOutput("cat /proc/1/comm").text, "systemd\n");
+        ASSERT_EQ(RunCommand("cat /proc/1/comm").out, "systemd\n");
         // Installed as the package installs it.
         Shell(std::string("ln -sf ") + SPINDREL_COMMAND + " /usr/local/bin/spindrel");
         Shell(std::string("cp ") + SPINDREL_UNIT + " /etc/systemd/system/spindrel.service");
@@ -131,14 +121,13 @@ class Service : public ::testing::Test
 
 TEST_F(Service, TheUnitIsCleanAndSandboxed)
 {
-    const CommandOutput verify =
-        ShellOutput("systemd-analyze verify /etc/systemd/system/spindrel.service 2>&1");
-    EXPECT_EQ(verify.status, 0) << verify.text;
-    EXPECT_EQ(verify.text, "");
-    const CommandOutput security =
-        ShellOutput("systemd-analyze security spindrel 2>&1 | tail -n 1");
-    std::printf("%s", security.text.c_str());
-    EXPECT_NE(security.text.find(" OK "), std::string::npos) << security.text;
+    const CommandResult verify =
+        RunCommand("systemd-analyze verify /etc/systemd/system/spindrel.service 2>&1");
+    EXPECT_EQ(verify.status, 0) << verify.out;
+    EXPECT_EQ(verify.out, "");
+    const CommandResult security = RunCommand("systemd-analyze security spindrel 2>&1 | tail -n 1");
+    std::printf("%s", security.out.c_str());
+    EXPECT_NE(security.out.find(" OK "), std::string::npos) << security.out;
 }
 
 TEST_F(Service, AnOldSetupIsMovedOverWithItsEditedSettings)

@@ -1,6 +1,6 @@
 // Runs a shell command and collects what it prints on standard output.
-#ifndef SPINDREL_TEST_RUN_COMMAND_H
-#define SPINDREL_TEST_RUN_COMMAND_H
+#ifndef SPINDREL_HARNESS_RUN_COMMAND_H
+#define SPINDREL_HARNESS_RUN_COMMAND_H
 
 #include <sys/wait.h>
 
@@ -37,4 +37,4 @@ inline std::string ShellQuoted(const std::string& word)
     return quoted + "'";
 }
 
-#endif // SPINDREL_TEST_RUN_COMMAND_H
+#endif // SPINDREL_HARNESS_RUN_COMMAND_H
