@@ -100,6 +100,7 @@ class Loop
     void Take(Tracked& device);
     void Watch(Tracked& device);
     void Forget(const std::string& syspath, const char* why);
+    void OnDevice(const std::string& syspath, bool copy);
     void OnMouse(const std::string& syspath);
     void OnCopy(const std::string& syspath);
     void OnUdev();
@@ -356,6 +357,19 @@ void Loop::OnMouse(const std::string& syspath)
     Forget(syspath, (std::string("left: ") + std::strerror(error)).c_str());
 }
 
+void Loop::OnDevice(const std::string& syspath, bool copy)
+{
+    try {
+        if (copy)
+            OnCopy(syspath);
+        else
+            OnMouse(syspath);
+    } catch (const std::bad_alloc&) {
+        // Its resync could not be held: the mouse goes, the others stay.
+        Forget(syspath, "left: out of memory");
+    }
+}
+
 void Loop::OnCopy(const std::string& syspath)
 {
     fDevices.at(syspath).mouse->ReadCopy();
@@ -447,10 +461,7 @@ int Loop::Run()
                 RetryBusy();
             } else if (const auto found = fKeys.find(key); found != fKeys.end()) {
                 const auto [syspath, copy] = found->second;
-                if (copy)
-                    OnCopy(syspath);
-                else
-                    OnMouse(syspath);
+                OnDevice(syspath, copy);
             }
         }
     }

@@ -175,6 +175,7 @@ void GrabbedMouse::ReadCopy()
     ssize_t got;
     while ((got = read(CopyFd(), events, sizeof events)) > 0) {
         for (size_t i = 0; i < static_cast<size_t>(got) / sizeof events[0]; i++) {
+            // A light that cannot be set is no reason to stop the mouse.
             if (events[i].type == EV_LED)
                 libevdev_kernel_set_led_value(fSource, events[i].code,
                                               events[i].value != 0 ? LIBEVDEV_LED_ON

@@ -17,8 +17,9 @@ namespace {
 const char kOldJobs[] = "/etc/interception/udevmon.d/spindrel.yaml";
 const char kOldDescriptions[] = "/etc/interception/spindrel";
 const char kOldSettings[] = "/etc/interception/spindrel.settings";
-const char kOldHeader[] = "# Written by spindrel setup, which rewrites this file when run again and\n"
-                          "# removes it with --remove.\n";
+const char kOldHeader[] =
+    "# Written by spindrel setup, which rewrites this file when run again and\n"
+    "# removes it with --remove.\n";
 
 bool Read(const std::string& path, std::string* text)
 {

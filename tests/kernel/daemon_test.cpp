@@ -32,9 +32,11 @@ const HidIdentity kPointer{"Spindrel Wheelless Pointer", BUS_USB, 0x1d50, 0x6192
 const HidIdentity kLatecomer{"Spindrel Latecomer", BUS_USB, 0x1d50, 0x6193, 0x0001};
 const HidIdentity kKeyboardA{"Spindrel Keyboard A", BUS_USB, 0x1d50, 0x6194, 0x0001};
 const HidIdentity kKeyboardB{"Spindrel Keyboard B", BUS_USB, 0x1d50, 0x6195, 0x0001};
+const HidIdentity kLitMouse{"Spindrel Mouse With Lights", BUS_USB, 0x1d50, 0x6196, 0x0001};
 const char kUinputMouse[] = "Spindrel Uinput Mouse";
 const MouseShape kPlainShape{8, true, false};
 const MouseShape kPointerShape{3, false, false};
+const MouseShape kLitShape{8, true, false, true};
 const char kSettings[] = "/etc/spindrel/spindrel.settings";
 const char kLog[] = "/tmp/daemon.log";
 const int kSpeedup = 4;
@@ -185,9 +187,14 @@ class Daemon : public ::testing::Test
 
     static void StartDaemon()
     {
-        fCopy.reset();
         fDaemon =
             std::make_unique<Started>(std::vector<std::string>{SPINDREL_COMMAND, "daemon"}, kLog);
+        AwaitCopy();
+    }
+    // The big mouse's copy, grabbed.
+    static void AwaitCopy()
+    {
+        fCopy.reset();
         fCopyNode = WaitForNode(kBigMouse.name, Origin::Uinput);
         ASSERT_NE(fCopyNode, "") << ReadFile(kLog);
         fCopy = std::make_unique<NodeReader>(fCopyNode);
@@ -406,7 +413,12 @@ TEST_F(Daemon, ASecondInstanceIsRefusedAndAfterKillNineANewOneStarts)
     ASSERT_EQ(fDaemon->Signal(SIGKILL), 0);
     EXPECT_EQ(fDaemon->Wait(), -1);
     ASSERT_TRUE(WaitForNodeGone(fCopyNode));
-    ASSERT_NO_FATAL_FAILURE(StartDaemon());
+    // A mouse plugged in as the daemon starts, between its monitor and its
+    // list, is taken all the same.
+    fDaemon = std::make_unique<Started>(std::vector<std::string>{SPINDREL_COMMAND, "daemon"}, kLog);
+    UhidDevice meanwhile(kLatecomer, MouseDescriptor(kPlainShape));
+    EXPECT_NE(WaitForNode(kLatecomer.name, Origin::Uinput), "") << ReadFile(kLog);
+    ASSERT_NO_FATAL_FAILURE(AwaitCopy());
     EXPECT_EQ(NotchUp(), VerticalTimes(fWheelUp, -1));
 }
 
@@ -438,6 +450,43 @@ TEST_F(Daemon, LocksAndHeldKeysFromBeforeTheStartCountFromTheFirstFrame)
     EXPECT_EQ(sorted.size(), 3u) << Describe(out);
     EXPECT_EQ(std::count(out.begin(), out.end(), expected[0]), 1) << Describe(out);
     EXPECT_EQ(std::count(out.begin(), out.end(), expected[1]), 1) << Describe(out);
+}
+
+TEST_F(Daemon, LightsTheDesktopSetsOnACopyReachTheMouseAndItsLocksCount)
+{
+    UhidDevice lit(kLitMouse, MouseDescriptor(kLitShape));
+    const std::string source = WaitForNode(kLitMouse.name, Origin::Uhid);
+    const std::string copy = WaitForNode(kLitMouse.name, Origin::Uinput);
+    ASSERT_NE(copy, "") << ReadFile(kLog);
+    NodeReader out(copy);
+    EXPECT_NE(ReadFile(kLog).find(kLitMouse.name + "\": grab: a mouse with a wheel, and keys that "
+                                                   "count as modifiers"),
+              std::string::npos)
+        << ReadFile(kLog);
+    // Scroll Lock lit on the copy, as a desktop lights it.
+    const int fd = open(copy.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const input_event light[2] = {{{}, EV_LED, LED_SCROLLL, 1}, {{}, EV_SYN, SYN_REPORT, 0}};
+    ASSERT_EQ(write(fd, light, sizeof light), static_cast<ssize_t>(sizeof light));
+    const auto lightOn = [&source] {
+        const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+        unsigned char leds[LED_CNT / 8 + 1] = {};
+        const bool read = in >= 0 && ioctl(in, EVIOCGLED(sizeof leds), leds) >= 0;
+        close(in);
+        return read && (leds[LED_SCROLLL / 8] & (1 << (LED_SCROLLL % 8))) != 0;
+    };
+    EXPECT_TRUE(WaitUntil(lightOn, 3s)) << "the mouse's own light is on";
+    // Its Scroll Lock swaps the wheels of every mouse: a notch up goes out
+    // horizontally, where nothing is inverted.
+    const Frame swapped = NotchUp();
+    EXPECT_NE(std::find(swapped.begin(), swapped.end(), Event{EV_REL, REL_HWHEEL, -1}),
+              swapped.end())
+        << Describe(swapped);
+    const input_event dark[2] = {{{}, EV_LED, LED_SCROLLL, 0}, {{}, EV_SYN, SYN_REPORT, 0}};
+    EXPECT_EQ(write(fd, dark, sizeof dark), static_cast<ssize_t>(sizeof dark));
+    close(fd);
+    EXPECT_TRUE(WaitUntil([&] { return !lightOn(); }, 3s));
+    EXPECT_EQ(NotchUp(), VerticalTimes(fWheelUp, -1));
 }
 
 TEST_F(Daemon, SigtermLeavesNoCopyNoGrabAndNoButtonPressed)
