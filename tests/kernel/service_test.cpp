@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -92,7 +93,8 @@ class Service : public ::testing::Test
     static void TearDownTestSuite()
     {
         fCopy.reset();
-        close(fHolder);
+        if (fHolder >= 0)
+            close(fHolder);
         fMouse.reset();
         fHeld.reset();
         fPointer.reset();
@@ -157,6 +159,18 @@ TEST_F(Service, DevicesTellsWhatTheRunningDaemonDoesAndWhy)
                                     "watch  \"" + kKeyboard.name + "\": a keyboard",
                                     "leave  \"" + kMouse.name + "\": a copy the daemon made"})
         EXPECT_NE(devices.find(line), std::string::npos) << line << "\n" << devices << Journal();
+}
+
+TEST_F(Service, AMouseLetGoIsTakenWhenUdevReportsItAgain)
+{
+    close(fHolder);
+    fHolder = -1;
+    Shell("udevadm trigger --action=change --sysname-match=" +
+          WaitForNode(kHeld.name, Origin::Uhid).substr(std::strlen("/dev/input/")));
+    EXPECT_NE(WaitForNode(kHeld.name, Origin::Uinput, 5s), "") << Journal();
+    EXPECT_NE(Journal().find(kHeld.name + "\": grabbed, now that the other program let it go"),
+              std::string::npos)
+        << Journal();
 }
 
 TEST_F(Service, ReloadAppliesAChangedFile)
