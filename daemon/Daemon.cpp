@@ -42,7 +42,6 @@ struct UdevDeleter
     void operator()(udev* context) const { udev_unref(context); }
     void operator()(udev_monitor* monitor) const { udev_monitor_unref(monitor); }
     void operator()(udev_device* device) const { udev_device_unref(device); }
-    void operator()(udev_enumerate* enumerate) const { udev_enumerate_unref(enumerate); }
 };
 template <typename T>
 using UdevPointer = std::unique_ptr<T, UdevDeleter>;

@@ -1,5 +1,7 @@
 #include "harness/kernel/InputNodes.h"
 
+#include "harness/kernel/Guest.h"
+
 #include <fcntl.h>
 #include <libevdev/libevdev.h>
 #include <poll.h>
@@ -12,7 +14,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -68,30 +69,18 @@ std::string FindNode(const std::string& name, Origin origin)
     return "";
 }
 
-template <typename Condition>
-bool WaitFor(Condition condition, std::chrono::milliseconds timeout)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 } // namespace
 
 std::string WaitForNode(const std::string& name, Origin origin, std::chrono::milliseconds timeout)
 {
     std::string node;
-    WaitFor([&] { return !(node = FindNode(name, origin)).empty(); }, timeout);
+    WaitUntil([&] { return !(node = FindNode(name, origin)).empty(); }, timeout);
     return node;
 }
 
 bool WaitForNodeGone(const std::string& node, std::chrono::milliseconds timeout)
 {
-    return WaitFor(
+    return WaitUntil(
         [&] {
             std::error_code error;
             return !fs::exists(node, error) && !error;
