@@ -111,6 +111,7 @@ class Loop
     void Leave(Tracked& device, const std::string& why);
     // Writes what became of each device for spindrel devices, after a change.
     void Publish();
+    void SayStarted();
 
     const DaemonOptions& fOptions;
     const Spindrel* fFilter;
@@ -287,6 +288,20 @@ void Loop::Leave(Tracked& device, const std::string& why)
     fChanged = true;
 }
 
+void Loop::SayStarted()
+{
+    size_t grabbed = 0, watched = 0;
+    for (const auto& [syspath, device] : fDevices) {
+        grabbed += device.outcome.role == Role::Grab;
+        watched += device.outcome.role == Role::Watch;
+    }
+    fOptions.say("started: " + std::to_string(grabbed) + (grabbed == 1 ? " mouse" : " mice") +
+                 " grabbed, " + std::to_string(watched) +
+                 (watched == 1 ? " keyboard" : " keyboards") +
+                 " watched; devices plugged in later are taken as they come (spindrel devices "
+                 "tells what became of each)");
+}
+
 void Loop::Publish()
 {
     if (!fChanged)
@@ -439,6 +454,7 @@ int Loop::Run()
     if (!Start())
         return 1;
     Enumerate();
+    SayStarted();
     for (;;) {
         Publish();
         epoll_event events[16];
