@@ -4,7 +4,7 @@
 
 #ifdef SPINDREL_DAEMON
 #include "daemon/Daemon.h"
-#include "daemon/OldSetup.h"
+#include "daemon/MoveOver.h"
 #include "daemon/RuntimeFolder.h"
 #include "diagnostics/SettingsDiagnostics.h"
 #include "evdev/LinuxDefaults.h"
@@ -69,7 +69,7 @@ int RunDaemonVerb(Invocation& invocation)
 {
     Console& console = invocation.console;
     const auto say = [&console](const std::string& line) { console.Error(line); };
-    if (MoveOverOldSetup("", say))
+    if (MoveOverOldJobs("", say))
         say("udevmon still runs the old jobs until it is restarted: sudo systemctl restart "
             "udevmon");
     Settings settings(console, ChooseSettings(invocation.Value(Option::Settings)));

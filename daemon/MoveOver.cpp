@@ -1,4 +1,4 @@
-#include "daemon/OldSetup.h"
+#include "daemon/MoveOver.h"
 
 #include "evdev/LinuxDefaults.h"
 
@@ -125,7 +125,7 @@ class Mover
 
 } // namespace
 
-bool MoveOverOldSetup(const std::string& root, const std::function<void(const std::string&)>& say)
+bool MoveOverOldJobs(const std::string& root, const std::function<void(const std::string&)>& say)
 {
     Mover mover(root, say);
     const bool jobsRemoved = mover.RemoveIfSetups(kOldJobs);

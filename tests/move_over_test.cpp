@@ -1,6 +1,6 @@
 // A machine set up by the old spindrel setup, moved over when the daemon
 // first starts: on a folder standing in for the machine's root.
-#include "daemon/OldSetup.h"
+#include "daemon/MoveOver.h"
 #include "harness/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ std::string Read(const std::string& path)
     return text.str();
 }
 
-class OldSetup : public ::testing::Test
+class MoveOver : public ::testing::Test
 {
   protected:
     void Put(const std::string& path, const std::string& text)
@@ -36,7 +36,7 @@ class OldSetup : public ::testing::Test
     bool Move()
     {
         fSaid.clear();
-        return MoveOverOldSetup(fRoot.Path(""),
+        return MoveOverOldJobs(fRoot.Path(""),
                                 [this](const std::string& line) { fSaid += line + "\n"; });
     }
 
@@ -44,7 +44,7 @@ class OldSetup : public ::testing::Test
     std::string fSaid;
 };
 
-TEST_F(OldSetup, SetupsOwnFilesGoAndOnlyThey)
+TEST_F(MoveOver, SetupsOwnFilesGoAndOnlyThey)
 {
     Put("etc/interception/udevmon.d/spindrel.yaml", kHeader + "- JOB: ...\n");
     Put("etc/interception/udevmon.d/caps2esc.yaml", kHeader + "- JOB: theirs\n");
@@ -69,14 +69,14 @@ TEST_F(OldSetup, SetupsOwnFilesGoAndOnlyThey)
     EXPECT_EQ(fSaid, "");
 }
 
-TEST_F(OldSetup, AJobsFileWrittenByHandStays)
+TEST_F(MoveOver, AJobsFileWrittenByHandStays)
 {
     Put("etc/interception/udevmon.d/spindrel.yaml", "- JOB: mine\n");
     EXPECT_FALSE(Move());
     EXPECT_TRUE(Has("etc/interception/udevmon.d/spindrel.yaml"));
 }
 
-TEST_F(OldSetup, AnEditedSettingsFileIsCarriedOverTheShippedOne)
+TEST_F(MoveOver, AnEditedSettingsFileIsCarriedOverTheShippedOne)
 {
     const std::string edited = "invert_vertical yes\n";
     const struct
@@ -107,7 +107,7 @@ TEST_F(OldSetup, AnEditedSettingsFileIsCarriedOverTheShippedOne)
     }
 }
 
-TEST_F(OldSetup, TheExampleSetupWroteUneditedGoesAndTheShippedOneStays)
+TEST_F(MoveOver, TheExampleSetupWroteUneditedGoesAndTheShippedOneStays)
 {
     Put("etc/interception/spindrel.settings", std::string(ShippedSettings()));
     Put("etc/spindrel/spindrel.settings", std::string(ShippedSettings()));

@@ -3,8 +3,8 @@
 // daemon takes. Only the files that setup wrote go, known by their first
 // lines and at their own names; a settings file edited there is carried to
 // where the daemon reads it, when the one there is still the shipped one.
-#ifndef SPINDREL_DAEMON_OLD_SETUP_H
-#define SPINDREL_DAEMON_OLD_SETUP_H
+#ifndef SPINDREL_DAEMON_MOVE_OVER_H
+#define SPINDREL_DAEMON_MOVE_OVER_H
 
 #include <functional>
 #include <string>
@@ -18,6 +18,6 @@ std::string_view ShippedSettings();
 // each file removed or carried, and each that could not be. Returns true
 // when udevmon's configuration changed, so that udevmon should be
 // restarted. Throws std::bad_alloc when memory is short.
-bool MoveOverOldSetup(const std::string& root, const std::function<void(const std::string&)>& say);
+bool MoveOverOldJobs(const std::string& root, const std::function<void(const std::string&)>& say);
 
-#endif // SPINDREL_DAEMON_OLD_SETUP_H
+#endif // SPINDREL_DAEMON_MOVE_OVER_H
