@@ -1,9 +1,9 @@
 // The spindrel command as a user meets it: files the add-on refuses before
 // reading a word, usage errors, help, write errors, colour, options, and
 // which settings file a verb reads.
+#include "harness/RunCommand.h"
 #include "harness/TempDir.h"
 #include "support/Events.h"
-#include "harness/RunCommand.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "evdev/EventPump.h"
 #include "evdev/LinuxDefaults.h"
 #include "harness/EventBlocks.h"
+#include "harness/RunCommand.h"
 #include "harness/TempDir.h"
 #include "support/Events.h"
 #include "support/FloatBits.h"
-#include "harness/RunCommand.h"
 
 #include <InterfaceDefs.h>
 

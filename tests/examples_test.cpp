@@ -1,8 +1,8 @@
 // The shipped Linux setup, read as udevmon reads it (yaml-cpp) and run as
 // udevmon runs it (each job through sh), with stand-ins for the commands
 // that need devices: every command line must be the documented one.
-#include "harness/TempDir.h"
 #include "harness/RunCommand.h"
+#include "harness/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <yaml-cpp/yaml.h>
@@ -123,8 +123,7 @@ TEST(Examples, TheDeviceJobsMatchTheMouseWhoseDescriptionIsStored)
 
 TEST(Examples, TheRealCommandTakesTheJobsArguments)
 {
-    for (const char* words :
-         {"evdev --settings /etc/spindrel/spindrel.settings", "modifiers"}) {
+    for (const char* words : {"evdev --settings /etc/spindrel/spindrel.settings", "modifiers"}) {
         SCOPED_TRACE(words);
         const CommandResult result =
             RunCommand(ShellQuoted(SPINDREL_COMMAND) + " " + words + " </dev/null 2>&1");

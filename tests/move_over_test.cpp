@@ -37,7 +37,7 @@ class MoveOver : public ::testing::Test
     {
         fSaid.clear();
         return MoveOverOldJobs(fRoot.Path(""),
-                                [this](const std::string& line) { fSaid += line + "\n"; });
+                               [this](const std::string& line) { fSaid += line + "\n"; });
     }
 
     TempDir fRoot;

@@ -2,10 +2,10 @@
 // filter runs with, both from the filter itself and from `spindrel explain`.
 #include "addon/SettingKeys.h"
 #include "addon/Spindrel.h"
+#include "harness/RunCommand.h"
 #include "harness/TempDir.h"
 #include "hosting/LoadedFilter.h"
 #include "support/FilterHost.h"
-#include "harness/RunCommand.h"
 
 #include <InterfaceDefs.h>
 
