@@ -55,7 +55,9 @@ class Service : public ::testing::Test
         ASSERT_TRUE(InGuest()) << "this test runs in the kernel bed: tests/kernel/bed --systemd";
         ASSERT_EQ(RunCommand("cat /proc/1/comm").out, "systemd\n");
         // Installed as the package installs it.
-        Shell(std::string("ln -sf ") + SPINDREL_COMMAND + " /usr/local/bin/spindrel");
+        // A copy, not a link: the unit's sandbox hides /tmp and /root, where a
+        // build may be.
+        Shell(std::string("install -m 0755 ") + SPINDREL_COMMAND + " /usr/local/bin/spindrel");
         Shell(std::string("cp ") + SPINDREL_UNIT + " /etc/systemd/system/spindrel.service");
         Shell(std::string("mkdir -p /usr/local/share/man/man1 && cp ") + SPINDREL_MANUAL +
               " /usr/local/share/man/man1/");
