@@ -6,6 +6,7 @@
 #include "harness/kernel/InputNodes.h"
 #include "harness/kernel/Uhid.h"
 #include "harness/RunCommand.h"
+#include "kernel/PacedFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -174,14 +175,8 @@ class Daemon : public ::testing::Test
     // anything grabs it.
     static void ReadSourceFrames()
     {
-        NodeReader source(fBigNode);
-        for (const MouseReport& report : PacedReports()) {
-            fBig->Send(report.Bytes());
-            fSourceFrames.push_back(source.Next());
-            ASSERT_FALSE(fSourceFrames.back().empty()) << "no frame at the source";
-        }
-        fBig->Send(MouseReport{0, 0, 0, 1, 0}.Bytes());
-        fWheelUp = source.Next();
+        fSourceFrames = SourceFrames(*fBig, fBigNode);
+        fWheelUp = fSourceFrames.back();
         ASSERT_TRUE(HasWheel(fWheelUp));
     }
 
@@ -282,15 +277,7 @@ TEST_F(Daemon, TheCopyHasTheMouseHwdbEntries)
 
 TEST_F(Daemon, PacedFramesComeOutWithTheWheelInvertedAndAllElseIdentical)
 {
-    const std::vector<MouseReport> reports = PacedReports();
-    for (size_t i = 0; i < reports.size(); i++) {
-        fBig->Send(reports[i].Bytes());
-        const Frame expected = VerticalTimes(fSourceFrames[i], -1);
-        const Frame out = fCopy->Next();
-        ASSERT_EQ(out, expected) << "frame " << i << ": got " << Describe(out) << "\nexpected "
-                                 << Describe(expected);
-    }
-    EXPECT_TRUE(fCopy->Next(300ms).empty()) << "a frame more than the mouse made";
+    EXPECT_TRUE(PacedFramesComeOut(*fBig, *fCopy, fSourceFrames, -1));
 }
 
 TEST_F(Daemon, AfterABurstThatOverflowsTheKernelBufferNoButtonStaysPressed)

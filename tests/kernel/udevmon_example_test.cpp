@@ -6,6 +6,7 @@
 #include "harness/kernel/HidDescriptors.h"
 #include "harness/kernel/InputNodes.h"
 #include "harness/kernel/Uhid.h"
+#include "kernel/PacedFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -95,16 +96,8 @@ class UdevmonExample : public ::testing::Test
     // anything grabs it.
     static void ReadSourceFrames()
     {
-        NodeReader source(fMouseNode);
-        for (const MouseReport& report : PacedReports()) {
-            fMouse->Send(report.Bytes());
-            fSourceFrames.push_back(source.Next());
-            ASSERT_FALSE(fSourceFrames.back().empty()) << "no frame at the source";
-        }
-        MouseReport up;
-        up.wheel = 1;
-        fMouse->Send(up.Bytes());
-        fWheelUp = source.Next();
+        fSourceFrames = SourceFrames(*fMouse, fMouseNode);
+        fWheelUp = fSourceFrames.back();
         ASSERT_TRUE(HasWheel(fWheelUp));
     }
 
@@ -197,15 +190,7 @@ TEST_F(UdevmonExample, CopyHasEveryButtonAndBothWheelsOfTheMouse)
 
 TEST_F(UdevmonExample, PacedFramesComeOutWithTheWheelInvertedAndAllElseIdentical)
 {
-    const std::vector<MouseReport> reports = PacedReports();
-    for (size_t i = 0; i < reports.size(); i++) {
-        fMouse->Send(reports[i].Bytes());
-        const Frame expected = VerticalTimes(fSourceFrames[i], -1);
-        const Frame out = fCopy->Next();
-        ASSERT_EQ(out, expected) << "frame " << i << ": got " << Describe(out) << "\nexpected "
-                                 << Describe(expected);
-    }
-    EXPECT_TRUE(fCopy->Next(300ms).empty()) << "a frame more than the mouse made";
+    EXPECT_TRUE(PacedFramesComeOut(*fMouse, *fCopy, fSourceFrames, -1));
 }
 
 TEST_F(UdevmonExample, ModifiersOfTheKeyboardBypassAndAccelerate)
