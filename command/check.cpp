@@ -21,9 +21,12 @@ int RunCheck(Invocation& invocation)
         } else {
             verdict += ": the add-on takes this file";
             if (warnings > 0) {
-                verdict +=
-                    " (" + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings") +
-                    (invocation.Has(Option::Strict) ? ", which --strict counts as failing)" : ")");
+                verdict += " (" + std::to_string(warnings) +
+                           (warnings == 1 ? " warning" : " warnings") +
+                           (invocation.Has(Option::Strict)
+                                ? std::string(", which --") + OptionName(Option::Strict) +
+                                      " counts as failing)"
+                                : std::string(")"));
             }
         }
         console.Out(verdict + '\n');

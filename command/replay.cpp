@@ -109,8 +109,9 @@ bool ReplayStream(Console& console, BInputServerFilter& filter, std::FILE* in,
             ReportLine(console, name, {number, parsed.at + 1, line}, parsed.error);
             if (!eventSeen && ReadsAsSettings(line)) {
                 console.Err(FormatDiagnostic(name, nullptr, Severity::Note,
-                                             "this reads as a settings file; to replay events "
-                                             "with it, name it with --settings FILE",
+                                             std::string("this reads as a settings file; to "
+                                                         "replay events with it, name it with --") +
+                                                 OptionName(Option::Settings) + " FILE",
                                              console.Colours()));
             }
             refused = true;

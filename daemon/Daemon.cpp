@@ -249,23 +249,17 @@ void Loop::Take(Tracked& device)
     try {
         device.mouse = std::make_unique<GrabbedMouse>(device.facts, *fFilter, fModifiers);
     } catch (const DeviceError& error) {
-        Leave(device, Reason(error));
-        return;
-    }
-    GrabbedMouse& mouse = *device.mouse;
-    const int error = mouse.TryGrab();
-    if (error != 0) {
         const bool told = device.busy;
-        device.busy = error == EBUSY;
-        device.mouse.reset();
+        device.busy = error.error == EBUSY;
         if (!told) {
-            Leave(device, error == EBUSY ? "another program holds it; tried again when udev "
-                                           "reports it, and every " +
-                                               std::to_string(kRetrySeconds) + " s"
-                                         : std::string("cannot grab it: ") + std::strerror(error));
+            Leave(device, device.busy ? "another program holds it; tried again when udev "
+                                        "reports it, and every " +
+                                            std::to_string(kRetrySeconds) + " s"
+                                      : Reason(error));
         }
         return;
     }
+    GrabbedMouse& mouse = *device.mouse;
     if (device.busy) {
         Say(device, "grabbed, now that the other program let it go");
         device.outcome = device.decision;

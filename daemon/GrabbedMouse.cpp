@@ -32,7 +32,7 @@ std::string CopyPhys(const DeviceFacts& facts)
 
 GrabbedMouse::GrabbedMouse(const DeviceFacts& facts, const Spindrel& filter,
                            ModifierSource& modifiers)
-    : fFacts(facts), fPath(filter, modifiers)
+    : fPath(filter, modifiers)
 {
     try {
         fSourceFd = open(facts.node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
@@ -43,6 +43,10 @@ GrabbedMouse::GrabbedMouse(const DeviceFacts& facts, const Spindrel& filter,
         // Horizontal steps must reach applications, also from a mouse
         // without a horizontal wheel; libinput scrolls a device that
         // declares high resolution by those events alone.
+        // Tried before the copy is made, so that a mouse another program
+        // holds brings no copy and goes again.
+        if (const int error = TryGrab(); error != 0)
+            Fail(error, "cannot grab " + facts.node);
         libevdev_enable_event_code(fSource, EV_REL, REL_HWHEEL, nullptr);
         if (libevdev_has_event_code(fSource, EV_REL, REL_WHEEL_HI_RES))
             libevdev_enable_event_code(fSource, EV_REL, REL_HWHEEL_HI_RES, nullptr);
@@ -82,19 +86,20 @@ int GrabbedMouse::CopyFd() const
     return libevdev_uinput_get_fd(fCopy);
 }
 
-bool GrabbedMouse::ButtonHeld() const
+std::vector<uint16_t> GrabbedMouse::HeldKeys() const
 {
+    std::vector<uint16_t> held;
     for (unsigned code = 0; code <= KEY_MAX; code++) {
         if (libevdev_has_event_code(fSource, EV_KEY, code) &&
             libevdev_get_event_value(fSource, EV_KEY, code) != 0)
-            return true;
+            held.push_back(static_cast<uint16_t>(code));
     }
-    return false;
+    return held;
 }
 
 int GrabbedMouse::TryGrab()
 {
-    if (fGrabbed || ButtonHeld())
+    if (fGrabbed || !HeldKeys().empty())
         return 0;
     if (const int error = libevdev_grab(fSource, LIBEVDEV_GRAB); error < 0)
         return -error;
@@ -129,7 +134,7 @@ int GrabbedMouse::Read()
     }
     // Held buttons postpone the grab; the read that releases the last one
     // brings it.
-    return fGrabbed ? 0 : TryGrab() == EBUSY ? EBUSY : 0;
+    return TryGrab();
 }
 
 // The kernel dropped events: the unfinished frame goes, and the copy is
@@ -157,11 +162,8 @@ int GrabbedMouse::Resync()
 void GrabbedMouse::ReleaseButtons()
 {
     std::vector<input_event> releases;
-    for (unsigned code = 0; code <= KEY_MAX; code++) {
-        if (libevdev_has_event_code(fSource, EV_KEY, code) &&
-            libevdev_get_event_value(fSource, EV_KEY, code) != 0)
-            releases.push_back({{}, EV_KEY, static_cast<uint16_t>(code), 0});
-    }
+    for (const uint16_t code : HeldKeys())
+        releases.push_back({{}, EV_KEY, code, 0});
     if (releases.empty())
         return;
     releases.push_back({{}, EV_SYN, SYN_REPORT, 0});

@@ -43,9 +43,9 @@ Diagnostic TextError(const SettingsSource& source)
         message = "block never closed: the file ends before its \"}\"";
         break;
     case SETTINGS_UNMATCHED_CLOSE:
-        message = "\"}\" closes no block (a \"{\" opens a block only right after its parameter, on "
-                  "the same line or "
-                  "the next; after a blank line, a comment or \" = \" it is a word of its own)";
+        message = "\"}\" closes no block (a \"{\" opens a block only right after its parameter, "
+                  "on the same line or the next; after a blank line, a comment or \" = \" it is a "
+                  "word of its own)";
         break;
     case SETTINGS_TOO_DEEP:
         message = "blocks nested more than " + std::to_string(SETTINGS_MAX_DEPTH) + " deep";

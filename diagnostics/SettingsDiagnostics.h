@@ -22,9 +22,8 @@ struct Diagnostic
 // loading stops at the first cause.
 Diagnostic LoadRefusal(const SettingsSource& source);
 
-// The same, and that the
-// built-in settings run instead: one error, since loading stops at the first
-// cause, and the only word a verb says of the refusal.
+// LoadRefusal, and that the built-in settings run instead: the only word a
+// verb says of the refusal.
 Diagnostic LoadError(const SettingsSource& source);
 
 // LoadError when the add-on does not take the file; otherwise a warning for
