@@ -6,7 +6,7 @@
 // is left out: these machines have no keyboards.
 #include "bench/BenchReport.h"
 #include "bench/EvdevStreams.h"
-#include "daemon/FramePath.h"
+#include "evdev/EvdevFrames.h"
 #include "evdev/LinuxDefaults.h"
 #include "harness/TempDir.h"
 #include "hosting/LoadedFilter.h"
@@ -18,9 +18,9 @@
 
 namespace {
 
-struct NoModifiers : ModifierSource
+struct NoModifiers final : ModifierSource
 {
-    uint32 State() override { return 0; }
+    uint32 State(uint32) override { return 0; }
 };
 
 class NullOutput
@@ -70,15 +70,23 @@ void BM_DaemonFramePath(benchmark::State& state)
     LoadedFilter settings(dir.Write("spindrel.settings", "invert_vertical yes\n"));
     ApplyLinuxDefaults(settings.Filter(), settings.Readings());
     NoModifiers modifiers;
-    FramePath path(settings.Filter(), modifiers);
+    EvdevFrames path(settings.Filter(), nullptr, &modifiers);
     const NullOutput out;
+    struct FrameWrites final : FrameSink
+    {
+        const NullOutput& out;
+        bool failed = false;
+        explicit FrameWrites(const NullOutput& to) : out(to) {}
+        void Put(const input_event* events, size_t count) override
+        {
+            failed = failed || !out.Write(events, count);
+        }
+    } writes(out);
     for (auto _ : state) {
-        for (const input_event& event : stream) {
-            const EventSpan frame = path.Add(event);
-            if (frame.count != 0 && !out.Write(frame.events, frame.count)) {
-                state.SkipWithError("cannot write to /dev/null");
-                return;
-            }
+        path.Take(stream.data(), stream.size(), 0, writes);
+        if (writes.failed) {
+            state.SkipWithError("cannot write to /dev/null");
+            return;
         }
     }
     state.counters["events/s"] = benchmark::Counter(static_cast<double>(stream.size()),

@@ -3,7 +3,7 @@
 #include "command/Verbs.h"
 
 #ifdef SPINDREL_DAEMON
-#include "daemon/DeviceStates.h"
+#include "daemon/DeviceError.h"
 #include "daemon/RuntimeFolder.h"
 #include "daemon/UdevFacts.h"
 #include "text/SafeText.h"
@@ -12,19 +12,28 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
-#include <sstream>
+#include <memory>
 
 namespace {
 
-// event2 before event10.
+// The node's name and its number apart, the number as digits: event2
+// before event10, whatever the length of the number.
+std::pair<std::string, std::string> NodeKey(const std::string& node)
+{
+    const size_t digits = node.find_last_not_of("0123456789") + 1;
+    std::string number = node.substr(digits);
+    number.erase(0, std::min(number.find_first_not_of('0'), number.size()));
+    return {node.substr(0, digits), std::string(number.size(), '0') + '|' + number};
+}
+
 bool NodeOrder(const DeviceState& a, const DeviceState& b)
 {
-    const auto number = [](const std::string& node) {
-        const size_t digits = node.find_last_not_of("0123456789") + 1;
-        return std::make_pair(node.substr(0, digits), std::stoul("0" + node.substr(digits)));
-    };
-    return number(a.node) < number(b.node);
+    return NodeKey(a.node) < NodeKey(b.node);
+}
+
+std::string Padded(const std::string& text, size_t width)
+{
+    return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
 }
 
 std::string Table(std::vector<DeviceState> states)
@@ -32,28 +41,52 @@ std::string Table(std::vector<DeviceState> states)
     std::sort(states.begin(), states.end(), NodeOrder);
     size_t width = 0;
     for (const DeviceState& state : states)
-        width = std::max(width, state.node.size());
+        width = std::max(width, Printable(state.node).size());
     std::string text;
     for (const DeviceState& state : states) {
-        const std::string role = RoleName(state.decision.role);
-        text += Printable(state.node) + std::string(width - state.node.size() + 2, ' ') + role +
-                std::string(7 - role.size(), ' ') + Quoted(state.name) + ": " +
-                Printable(state.decision.reason) + '\n';
+        text += Padded(Printable(state.node), width + 2) +
+                Padded(RoleName(state.decision.role), 7) + Padded(Printable(state.ids), 11) +
+                Quoted(state.name) + ": " + Printable(state.decision.reason) + '\n';
     }
     return text;
 }
 
-// What the daemon would do now, with these choices.
-bool WouldDo(const DeviceChoices& choices, std::vector<DeviceState>* states)
+struct UdevUnref
 {
-    udev* context = udev_new();
+    void operator()(udev* context) const { udev_unref(context); }
+};
+
+// What the daemon would do now, with these choices; false after telling
+// each device that could not be read.
+bool WouldDo(Console& console, const DeviceChoices& choices, std::vector<DeviceState>* states)
+{
+    errno = 0;
+    const std::unique_ptr<udev, UdevUnref> context(udev_new());
     if (context == nullptr)
-        return false;
-    const bool listed = ForEachInputDevice(context, [&](const DeviceFacts& facts) {
-        states->push_back({facts.node, facts.name, Decide(facts, choices)});
-    });
-    udev_unref(context);
-    return listed;
+        FailStep(errno != 0 ? errno : ENOMEM, "cannot ask udev");
+    bool whole = true;
+    std::vector<DeviceFacts> found;
+    for (const std::string& syspath : ListInputDevices(context.get())) {
+        try {
+            if (std::optional<DeviceFacts> facts = FactsAt(context.get(), syspath))
+                found.push_back(std::move(*facts));
+        } catch (const DeviceError& error) {
+            if (error.Gone())
+                continue;
+            console.Error(error.Text());
+            whole = false;
+        }
+    }
+    for (const DeviceFacts& facts : found) {
+        // A node with a wheel is taken with a mouse of its device.
+        const auto mouse = std::find_if(found.begin(), found.end(), [&](const DeviceFacts& other) {
+            return &other != &facts && !facts.parent.empty() && other.parent == facts.parent &&
+                   GrabsAsMouse(other, choices);
+        });
+        states->push_back({facts.node, facts.name, IdsText(facts), IdLink(facts),
+                           Decide(facts, choices, mouse != found.end() ? &*mouse : nullptr)});
+    }
+    return whole;
 }
 
 } // namespace
@@ -61,30 +94,25 @@ bool WouldDo(const DeviceChoices& choices, std::vector<DeviceState>* states)
 int RunDevices(Invocation& invocation)
 {
     Console& console = invocation.console;
-    const std::string folder = RuntimeFolder();
-    std::vector<DeviceState> states;
-    if (DaemonRunning(folder)) {
-        std::ifstream in(folder + "/" + kStatesName);
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (!in) {
-            console.Error("spindrel daemon runs, but " + folder + "/" + kStatesName +
-                          " cannot be read");
-            return kExitFailure;
+    const RuntimeFolder folder = RuntimeFolder::OfThisMachine();
+    try {
+        const std::optional<DaemonState> running = folder.ReadState();
+        if (running && Runs(running->process)) {
+            console.Out("spindrel daemon runs; what it does with each device:\n");
+            console.Out(Table(running->devices));
+            return kExitOk;
         }
-        states = ParseStates(text.str());
-        console.Out("spindrel daemon runs; what it does with each device:\n");
-    } else {
         const DeviceChoices choices{invocation.Values(Option::Device),
                                     invocation.Values(Option::Exclude)};
-        if (!WouldDo(choices, &states)) {
-            console.Error("cannot list the input devices", errno);
-            return kExitFailure;
-        }
+        std::vector<DeviceState> states;
+        const bool whole = WouldDo(console, choices, &states);
         console.Out("spindrel daemon does not run; what it would do with each device:\n");
+        console.Out(Table(states));
+        return whole ? kExitOk : kExitFailure;
+    } catch (const DeviceError& error) {
+        console.Error(error.Text());
+        return kExitFailure;
     }
-    console.Out(Table(states));
-    return kExitOk;
 }
 
 #else

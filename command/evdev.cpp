@@ -42,16 +42,13 @@ int RunEvdev(Invocation& invocation)
 
     std::vector<WheelFrame> traced;
     EvdevFrames frames(file.Filter(), invocation.Has(Option::Trace) ? &traced : nullptr);
-    const PumpResult result = PumpEvents(
-        STDIN_FILENO, STDOUT_FILENO,
-        [&frames](input_event* events, size_t count) { return frames.Process(events, count); },
-        [&console, &traced] {
-            std::string lines;
-            for (const WheelFrame& frame : traced)
-                lines += TraceLine(frame);
-            console.Err(lines);
-            traced.clear();
-        });
+    const PumpResult result = PumpEvents(STDIN_FILENO, STDOUT_FILENO, frames, [&console, &traced] {
+        std::string lines;
+        for (const WheelFrame& frame : traced)
+            lines += TraceLine(frame);
+        console.Err(lines);
+        traced.clear();
+    });
     const int status = ReportPump(console, result);
     return status == kExitOk && !settingsUsed ? kExitFailure : status;
 }

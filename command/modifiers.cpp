@@ -10,6 +10,6 @@ int RunModifiers(Invocation& invocation)
 {
     if (const int refused = CheckBinaryOutput(invocation); refused != kExitOk)
         return refused;
-    return ReportPump(invocation.console,
-                      PumpEvents(STDIN_FILENO, STDOUT_FILENO, KeepModifierEvents));
+    ModifierEventsOnly stage;
+    return ReportPump(invocation.console, PumpEvents(STDIN_FILENO, STDOUT_FILENO, stage));
 }

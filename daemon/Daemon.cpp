@@ -1,20 +1,17 @@
 #include "daemon/Daemon.h"
 
-#include "daemon/DeviceStates.h"
+#include "daemon/EventLoop.h"
 #include "daemon/GrabbedMouse.h"
 #include "daemon/KernelModifiers.h"
 #include "daemon/UdevFacts.h"
+#include "text/SafeText.h"
 
 #include <fcntl.h>
 #include <libudev.h>
 #include <signal.h>
-#include <sys/epoll.h>
-#include <sys/file.h>
-#include <sys/signalfd.h>
-#include <sys/stat.h>
-#include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -22,52 +19,21 @@
 #include <new>
 #include <set>
 
-const char* const kLockName = "lock";
-
 namespace {
 
-// How often a mouse another program holds is tried again, besides when
-// udev reports it.
-const int kRetrySeconds = 10;
 // udev's events wait here while the loop is busy; a resume brings many.
 const int kMonitorBuffer = 4 * 1024 * 1024;
 
-std::string Reason(const DeviceError& error)
-{
-    return error.what + ": " + std::strerror(error.error);
-}
+const std::string kRetry = "tried again every " + std::to_string(kRetrySeconds) + " s";
 
-struct UdevDeleter
+struct UdevUnref
 {
     void operator()(udev* context) const { udev_unref(context); }
     void operator()(udev_monitor* monitor) const { udev_monitor_unref(monitor); }
     void operator()(udev_device* device) const { udev_device_unref(device); }
 };
 template <typename T>
-using UdevPointer = std::unique_ptr<T, UdevDeleter>;
-
-class Descriptor
-{
-  public:
-    explicit Descriptor(int fd = -1) : fFd(fd) {}
-    ~Descriptor()
-    {
-        if (fFd >= 0)
-            close(fFd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fFd; }
-    void Reset(int fd)
-    {
-        if (fFd >= 0)
-            close(fFd);
-        fFd = fd;
-    }
-
-  private:
-    int fFd;
-};
+using UdevPointer = std::unique_ptr<T, UdevUnref>;
 
 // A device as the daemon keeps it, by its syspath.
 struct Tracked
@@ -76,37 +42,48 @@ struct Tracked
     Decision decision; // what the rule says
     Decision outcome;  // what became of it: for spindrel devices
     std::unique_ptr<GrabbedMouse> mouse;
-    std::unique_ptr<Descriptor> watched; // a keyboard's descriptor
-    bool busy = false;                   // another program holds the mouse
+    Descriptor watched; // a keyboard's descriptor
+    bool busy = false;  // another program holds the mouse
+    bool retry = false; // taking it failed: tried again on the timer
+    std::string told;   // the failure last told, so that a retry tells only a new one
 };
 
-class Loop
+class Daemon
 {
   public:
-    explicit Loop(const DaemonOptions& options) : fOptions(options), fFilter(options.filter) {}
-    ~Loop()
+    explicit Daemon(const DaemonOptions& options) : fOptions(options), fFilter(options.filter) {}
+    ~Daemon()
     {
         // Every copy goes, its buttons released and its mouse ungrabbed.
         fDevices.clear();
+        if (fLock.Valid())
+            fOptions.folder.RemoveState();
     }
 
     int Run();
 
   private:
     bool Start();
-    void Enumerate();
+    // Every input device udev knows now: new ones are considered, those gone
+    // are forgotten. Throws DeviceError when udev cannot list them.
+    void List();
+    std::optional<DeviceFacts> Read(const std::string& syspath);
     void Consider(const DeviceFacts& facts);
-    void Take(Tracked& device);
-    void Watch(Tracked& device);
+    // Grabs, watches or leaves the device, as decided, and tells it; these
+    // return false for a device gone meanwhile, which is not kept.
+    bool Apply(Tracked& device);
+    bool Take(Tracked& device);
+    bool Watch(Tracked& device);
     void Forget(const std::string& syspath, const char* why);
-    void OnDevice(const std::string& syspath, bool copy);
-    void OnMouse(const std::string& syspath);
-    void OnCopy(const std::string& syspath);
+    void TakeWheelsOf(const Tracked& mouse);
+    const Tracked* MouseOn(const DeviceFacts& facts) const;
+    bool IsCopy(const DeviceFacts& facts) const;
+    void OnMouseFailed(const std::string& syspath, const DeviceError& error);
+    void OnMouseNoMemory(const std::string& syspath);
     void OnUdev();
-    void RetryBusy();
-    bool OnSignal(); // false to stop
-    void Poll(int fd, uint64_t key);
-    void Unpoll(int fd);
+    void OnSignal(int signal);
+    void OnRetry();
+    void NoMemory(const std::string& what);
     void Say(const Tracked& device, const std::string& what);
     void Leave(Tracked& device, const std::string& why);
     // Writes what became of each device for spindrel devices, after a change.
@@ -115,174 +92,417 @@ class Loop
 
     const DaemonOptions& fOptions;
     const Spindrel* fFilter;
+    Descriptor fLock;
+    DaemonProcess fProcess;
+    std::unique_ptr<EventLoop> fLoop;
+    std::unique_ptr<EventLoop::Signals> fSignals;
+    std::unique_ptr<EventLoop::Timer> fRetry;
+    std::unique_ptr<EventLoop::Watch> fMonitorWatch;
     KernelModifiers fModifiers;
-    Descriptor fLock, fEpoll, fSignals, fTimer;
     UdevPointer<udev> fUdev;
     UdevPointer<udev_monitor> fMonitor;
     std::map<std::string, Tracked> fDevices;
-    // epoll's keys: which device a descriptor is, and whether its copy.
-    std::map<uint64_t, std::pair<std::string, bool>> fKeys;
-    uint64_t fNextKey = 16;
-    bool fChanged = false;
-    bool fStatesFailed = false; // said once
+    // Devices whose facts could not be read, and what was told of each.
+    std::map<std::string, std::string> fUnread;
+    bool fRelist = false;      // udev's reports were lost: list the devices again
+    bool fChanged = false;     // what spindrel devices shows
+    bool fStateFailed = false; // said once
 };
 
-enum : uint64_t
+void Daemon::Say(const Tracked& device, const std::string& what)
 {
-    kSignalKey = 1,
-    kMonitorKey,
-    kTimerKey
-};
-
-void Loop::Say(const Tracked& device, const std::string& what)
-{
-    fOptions.say(device.facts.node + " \"" + device.facts.name + "\": " + what);
+    fOptions.say(DeviceLabel(device.facts) + ": " + what);
 }
 
-bool Loop::Start()
+bool Daemon::Start()
 {
-    mkdir(fOptions.runtimeFolder.c_str(), 0755);
-    const std::string lock = fOptions.runtimeFolder + "/" + kLockName;
-    fLock.Reset(open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-    if (fLock.Get() < 0) {
-        fOptions.say("cannot open " + lock + ": " + std::strerror(errno));
+    fLock = fOptions.folder.TakeLock();
+    if (!fLock.Valid()) {
+        fOptions.say("another spindrel daemon is running (it holds " +
+                     Printable(fOptions.folder.LockPath()) + ")");
         return false;
     }
-    if (flock(fLock.Get(), LOCK_EX | LOCK_NB) != 0) {
-        fOptions.say(errno == EWOULDBLOCK
-                         ? "another spindrel daemon is running (it holds " + lock + ")"
-                         : "cannot lock " + lock + ": " + std::strerror(errno));
-        return false;
-    }
-    sigset_t signals;
-    sigemptyset(&signals);
-    for (const int signal : {SIGHUP, SIGTERM, SIGINT})
-        sigaddset(&signals, signal);
-    sigprocmask(SIG_BLOCK, &signals, nullptr);
-    fSignals.Reset(signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC));
-    fEpoll.Reset(epoll_create1(EPOLL_CLOEXEC));
-    fTimer.Reset(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC));
-    if (fSignals.Get() < 0 || fEpoll.Get() < 0 || fTimer.Get() < 0) {
-        fOptions.say(std::string("cannot set up the event loop: ") + std::strerror(errno));
-        return false;
-    }
-    const itimerspec every{{kRetrySeconds, 0}, {kRetrySeconds, 0}};
-    timerfd_settime(fTimer.Get(), 0, &every, nullptr);
+    fProcess = ThisProcess();
+    fLoop = std::make_unique<EventLoop>();
+    fSignals = std::make_unique<EventLoop::Signals>(
+        *fLoop, std::initializer_list<int>{SIGHUP, SIGTERM, SIGINT},
+        [this](int signal) { OnSignal(signal); },
+        [this] { NoMemory("while reading the settings again"); });
+    fRetry = std::make_unique<EventLoop::Timer>(
+        *fLoop, [this] { OnRetry(); }, [this] { NoMemory("while trying again"); });
+    fRetry->Every(Microseconds{kRetrySeconds} * 1000000);
 
     // The monitor first, then the list: a device plugged in between is in
     // one or the other.
+    errno = 0;
     fUdev.reset(udev_new());
     if (fUdev)
         fMonitor.reset(udev_monitor_new_from_netlink(fUdev.get(), "udev"));
-    if (!fMonitor ||
-        udev_monitor_filter_add_match_subsystem_devtype(fMonitor.get(), "input", nullptr) < 0 ||
-        udev_monitor_enable_receiving(fMonitor.get()) < 0) {
-        if (errno == ENOMEM)
-            throw std::bad_alloc();
-        fOptions.say(std::string("cannot listen to udev: ") + std::strerror(errno));
-        return false;
-    }
+    if (!fMonitor)
+        FailStep(errno != 0 ? errno : ENOMEM, "cannot listen to udev");
+    if (const int error =
+            udev_monitor_filter_add_match_subsystem_devtype(fMonitor.get(), "input", nullptr);
+        error < 0)
+        FailStep(-error, "cannot listen to udev");
+    if (const int error = udev_monitor_enable_receiving(fMonitor.get()); error < 0)
+        FailStep(-error, "cannot listen to udev");
     udev_monitor_set_receive_buffer_size(fMonitor.get(), kMonitorBuffer);
-    Poll(fSignals.Get(), kSignalKey);
-    Poll(udev_monitor_get_fd(fMonitor.get()), kMonitorKey);
-    Poll(fTimer.Get(), kTimerKey);
+    fMonitorWatch = std::make_unique<EventLoop::Watch>(
+        *fLoop, udev_monitor_get_fd(fMonitor.get()), [this] { OnUdev(); },
+        [this] { NoMemory("while reading udev's reports"); });
+    List();
     return true;
 }
 
-void Loop::Poll(int fd, uint64_t key)
+int Daemon::Run()
 {
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.u64 = key;
-    epoll_ctl(fEpoll.Get(), EPOLL_CTL_ADD, fd, &event);
-}
-
-void Loop::Unpoll(int fd)
-{
-    epoll_ctl(fEpoll.Get(), EPOLL_CTL_DEL, fd, nullptr);
-}
-
-// Every input device udev knows now: new ones are considered, those gone
-// are forgotten.
-void Loop::Enumerate()
-{
-    std::set<std::string> present;
-    const bool listed = ForEachInputDevice(fUdev.get(), [this, &present](const DeviceFacts& facts) {
-        present.insert(facts.syspath);
-        if (fDevices.count(facts.syspath) == 0)
-            Consider(facts);
-    });
-    if (!listed) {
-        fOptions.say(std::string("cannot list the input devices: ") + std::strerror(errno));
-        return;
+    try {
+        if (!Start())
+            return 1;
+        SayStarted();
+        Publish();
+    } catch (const std::bad_alloc&) {
+        fOptions.say("out of memory while starting: nothing is taken");
+        return 1;
+    } catch (const DeviceError& error) {
+        fOptions.say(error.Text());
+        return 1;
     }
+    for (;;) {
+        try {
+            return fLoop->Run([this] { Publish(); });
+        } catch (const DeviceError& error) {
+            fOptions.say(error.Text());
+            return 1;
+        } catch (const std::bad_alloc&) {
+            // Between handlers, while publishing: told, and on.
+            NoMemory("while writing what became of each device");
+        }
+    }
+}
+
+void Daemon::NoMemory(const std::string& what)
+{
+    // Told in as few allocations as may be; the timer tries again.
+    fRelist = true;
+    try {
+        fOptions.say("out of memory " + what + "; " + kRetry);
+    } catch (const std::bad_alloc&) {
+        static const char kLine[] = "spindrel: daemon: out of memory\n";
+        const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+        static_cast<void>(written);
+    }
+}
+
+void Daemon::List()
+{
+    const std::vector<std::string> syspaths = ListInputDevices(fUdev.get());
+    const std::set<std::string> present(syspaths.begin(), syspaths.end());
     for (auto it = fDevices.begin(); it != fDevices.end();) {
         const std::string syspath = (it++)->first;
         if (present.count(syspath) == 0)
             Forget(syspath, "gone");
     }
+    std::vector<DeviceFacts> found;
+    for (const std::string& syspath : syspaths) {
+        if (fDevices.count(syspath) == 0) {
+            if (std::optional<DeviceFacts> facts = Read(syspath))
+                found.push_back(std::move(*facts));
+        }
+    }
+    // Mice first, so that the wheels on nodes of their own find them.
+    std::stable_partition(found.begin(), found.end(), [this](const DeviceFacts& facts) {
+        return GrabsAsMouse(facts, fOptions.choices);
+    });
+    for (const DeviceFacts& facts : found)
+        Consider(facts);
+    fRelist = false;
 }
 
-void Loop::Consider(const DeviceFacts& facts)
+// The device's facts, read again; nothing for a device gone or not an event
+// node. One that cannot be read is told once, and tried again.
+std::optional<DeviceFacts> Daemon::Read(const std::string& syspath)
 {
-    Tracked& device = fDevices[facts.syspath];
-    device.facts = facts;
-    device.decision = Decide(facts, fOptions.choices);
-    device.outcome = device.decision;
-    fChanged = true;
-    Say(device, std::string(RoleName(device.decision.role)) + ": " + device.decision.reason);
     try {
-        if (device.decision.role == Role::Grab)
-            Take(device);
-        else if (device.decision.role == Role::Watch)
-            Watch(device);
-    } catch (const std::bad_alloc&) {
-        device.mouse.reset();
-        device.watched.reset();
-        Leave(device, "out of memory");
+        std::optional<DeviceFacts> facts = FactsAt(fUdev.get(), syspath);
+        fUnread.erase(syspath);
+        return facts;
+    } catch (const DeviceError& error) {
+        if (error.Gone()) {
+            fUnread.erase(syspath);
+            return std::nullopt;
+        }
+        std::string& told = fUnread[syspath];
+        if (told != error.Text())
+            fOptions.say(error.Text() + "; " + kRetry);
+        told = error.Text();
+        return std::nullopt;
     }
 }
 
-void Loop::Take(Tracked& device)
+bool Daemon::IsCopy(const DeviceFacts& facts) const
+{
+    return std::any_of(fDevices.begin(), fDevices.end(), [&facts](const auto& known) {
+        return known.second.mouse != nullptr && known.second.mouse->CopyInput() == facts.input;
+    });
+}
+
+const Tracked* Daemon::MouseOn(const DeviceFacts& facts) const
+{
+    if (facts.parent.empty())
+        return nullptr;
+    for (const auto& [syspath, device] : fDevices) {
+        if (syspath != facts.syspath && device.facts.parent == facts.parent &&
+            GrabsAsMouse(device.facts, fOptions.choices))
+            return &device;
+    }
+    return nullptr;
+}
+
+void Daemon::Consider(const DeviceFacts& facts)
+{
+    // The daemon's own copies are no devices of its.
+    if (IsCopy(facts))
+        return;
+    const Tracked* mouse = MouseOn(facts);
+    Tracked device;
+    device.facts = facts;
+    device.decision = Decide(facts, fOptions.choices, mouse != nullptr ? &mouse->facts : nullptr);
+    device.outcome = device.decision;
+    // Kept only once taken, so that memory that runs out on the way leaves
+    // it to the next listing.
+    Tracked& kept = fDevices[facts.syspath] = std::move(device);
+    bool gone = false;
+    try {
+        gone = !Apply(kept);
+    } catch (...) {
+        fDevices.erase(facts.syspath);
+        throw;
+    }
+    if (gone) {
+        fDevices.erase(facts.syspath);
+        return;
+    }
+    fChanged = true;
+    if (GrabsAsMouse(facts, fOptions.choices))
+        TakeWheelsOf(kept);
+}
+
+bool Daemon::Apply(Tracked& device)
+{
+    if (device.decision.role == Role::Grab)
+        return Take(device);
+    if (device.decision.role == Role::Watch && !Watch(device))
+        return false;
+    Say(device, std::string(RoleName(device.outcome.role)) + ": " + device.outcome.reason);
+    return true;
+}
+
+// The other nodes of the mouse's device that have a wheel: taken with it.
+void Daemon::TakeWheelsOf(const Tracked& mouse)
+{
+    std::vector<std::string> siblings;
+    for (const auto& [syspath, device] : fDevices) {
+        if (&device != &mouse && device.facts.parent == mouse.facts.parent &&
+            !device.facts.parent.empty() && device.decision.role != Role::Grab &&
+            device.facts.anyWheel)
+            siblings.push_back(syspath);
+    }
+    for (const std::string& syspath : siblings) {
+        const DeviceFacts facts = fDevices.at(syspath).facts;
+        Forget(syspath, nullptr);
+        Consider(facts);
+    }
+}
+
+bool Daemon::Take(Tracked& device)
 {
     const std::string syspath = device.facts.syspath;
     try {
-        device.mouse = std::make_unique<GrabbedMouse>(device.facts, *fFilter, fModifiers);
+        device.mouse = std::make_unique<GrabbedMouse>(
+            *fLoop, device.facts, *fFilter, fModifiers,
+            GrabbedMouse::Handlers{
+                [this, syspath](const DeviceError& error) { OnMouseFailed(syspath, error); },
+                [this, syspath] { OnMouseNoMemory(syspath); }});
     } catch (const DeviceError& error) {
-        const bool told = device.busy;
-        device.busy = error.error == EBUSY;
-        if (!told) {
-            Leave(device, device.busy ? "another program holds it; tried again when udev "
-                                        "reports it, and every " +
-                                            std::to_string(kRetrySeconds) + " s"
-                                      : Reason(error));
-        }
-        return;
+        if (error.Gone())
+            return false;
+        const bool held = error.error == EBUSY;
+        const std::string why = held ? "another program holds it; tried again when udev reports "
+                                       "it, and every " +
+                                           std::to_string(kRetrySeconds) + " s"
+                                     : error.Text() + "; " + kRetry;
+        device.busy = held;
+        device.retry = !held;
+        device.outcome = {Role::Leave, why};
+        fChanged = true;
+        if (device.told != why)
+            Say(device, "leave: " + why);
+        device.told = why;
+        return true;
     }
     GrabbedMouse& mouse = *device.mouse;
-    if (device.busy) {
-        Say(device, "grabbed, now that the other program let it go");
-        device.outcome = device.decision;
-        fChanged = true;
+    if (device.busy)
+        Say(device, "grab, now that the other program let it go: " + device.decision.reason);
+    else
+        Say(device, "grab: " + device.decision.reason);
+    if (mouse.CopyName() != device.facts.name) {
+        Say(device, device.facts.name.empty()
+                        ? "it has no name, which a copy must have: its copy is named " +
+                              Quoted(mouse.CopyName())
+                        : "its name is longer than the " + std::to_string(kMaxCopyName) +
+                              " bytes a copy's may be: its copy is named " +
+                              Quoted(mouse.CopyName()));
     }
-    device.busy = false;
+    device.busy = device.retry = false;
+    device.told.clear();
+    device.outcome = device.decision;
+    fChanged = true;
     if (device.facts.modifiers)
         fModifiers.Add(mouse.SourceFd());
-    const uint64_t source = fNextKey++, copy = fNextKey++;
-    fKeys[source] = {syspath, false};
-    fKeys[copy] = {syspath, true};
-    Poll(mouse.SourceFd(), source);
-    Poll(mouse.CopyFd(), copy);
+    return true;
 }
 
-void Loop::Leave(Tracked& device, const std::string& why)
+void Daemon::Leave(Tracked& device, const std::string& why)
 {
-    Say(device, "left: " + why);
+    Say(device, "leave: " + why);
     device.outcome = {Role::Leave, why};
     fChanged = true;
 }
 
-void Loop::SayStarted()
+bool Daemon::Watch(Tracked& device)
+{
+    Descriptor watched(open(device.facts.node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!watched.Valid()) {
+        if (errno == ENOENT || errno == ENODEV)
+            return false;
+        if (errno == ENOMEM)
+            throw std::bad_alloc();
+        device.outcome = {Role::Leave, std::string("cannot open it: ") + std::strerror(errno)};
+        return true;
+    }
+    fModifiers.Add(watched.Get());
+    device.watched = std::move(watched);
+    return true;
+}
+
+void Daemon::Forget(const std::string& syspath, const char* why)
+{
+    const auto found = fDevices.find(syspath);
+    if (found == fDevices.end())
+        return;
+    Tracked& device = found->second;
+    if (device.mouse)
+        fModifiers.Remove(device.mouse->SourceFd());
+    if (device.watched.Valid())
+        fModifiers.Remove(device.watched.Get());
+    if (why != nullptr && device.outcome.role != Role::Leave)
+        Say(device, why);
+    fDevices.erase(found);
+    fChanged = true;
+}
+
+void Daemon::OnMouseFailed(const std::string& syspath, const DeviceError& error)
+{
+    const auto found = fDevices.find(syspath);
+    if (found == fDevices.end())
+        return;
+    if (error.Gone()) {
+        Forget(syspath, "unplugged: its copy is gone");
+        return;
+    }
+    const DeviceFacts facts = found->second.facts;
+    if (error.error == EBUSY) {
+        // Another program took it before a held button let the grab come:
+        // considered again, it is tried again with the others it holds.
+        Forget(syspath, "another program took it before it was grabbed");
+        Consider(facts);
+        return;
+    }
+    Forget(syspath, ("left: " + error.Text() + "; " + kRetry).c_str());
+    fRelist = true;
+}
+
+void Daemon::OnMouseNoMemory(const std::string& syspath)
+{
+    const auto found = fDevices.find(syspath);
+    if (found != fDevices.end()) {
+        Tracked& device = found->second;
+        // The copy goes with its buttons released; the device is taken
+        // again on the timer.
+        if (device.mouse)
+            fModifiers.Remove(device.mouse->SourceFd());
+        device.mouse.reset();
+        device.retry = true;
+        Leave(device, "out of memory; " + kRetry);
+    }
+}
+
+void Daemon::OnUdev()
+{
+    for (;;) {
+        errno = 0;
+        UdevPointer<udev_device> device(udev_monitor_receive_device(fMonitor.get()));
+        if (!device) {
+            // The socket overflowed (as after a resume): what was missed is
+            // only in a new list.
+            if (errno == ENOBUFS)
+                List();
+            else if (errno == ENOMEM)
+                throw std::bad_alloc();
+            return;
+        }
+        const char* action = udev_device_get_action(device.get());
+        const char* syspath = udev_device_get_syspath(device.get());
+        if (action == nullptr || syspath == nullptr)
+            continue;
+        if (std::strcmp(action, "remove") == 0) {
+            Forget(syspath, "unplugged: its copy is gone");
+            continue;
+        }
+        const auto known = fDevices.find(syspath);
+        if (known == fDevices.end()) {
+            if (const std::optional<DeviceFacts> facts = Read(syspath))
+                Consider(*facts);
+        } else if (known->second.busy && !Take(known->second)) {
+            fDevices.erase(known);
+        }
+    }
+}
+
+void Daemon::OnRetry()
+{
+    if (fRelist || !fUnread.empty())
+        List();
+    std::vector<std::string> again;
+    for (const auto& [syspath, device] : fDevices) {
+        if ((device.busy || device.retry) && !device.mouse)
+            again.push_back(syspath);
+    }
+    for (const std::string& syspath : again) {
+        const auto found = fDevices.find(syspath);
+        if (found != fDevices.end() && !Take(found->second))
+            fDevices.erase(found);
+    }
+}
+
+void Daemon::OnSignal(int signal)
+{
+    if (signal != SIGHUP) {
+        fLoop->Stop(0);
+        return;
+    }
+    const Spindrel* filter = fOptions.reload();
+    if (filter == nullptr)
+        return;
+    fFilter = filter;
+    for (auto& [syspath, device] : fDevices) {
+        if (device.mouse)
+            device.mouse->Rebind(*fFilter);
+    }
+}
+
+void Daemon::SayStarted()
 {
     size_t grabbed = 0, watched = 0;
     for (const auto& [syspath, device] : fDevices) {
@@ -296,190 +516,39 @@ void Loop::SayStarted()
                  "tells what became of each)");
 }
 
-void Loop::Publish()
+void Daemon::Publish()
 {
     if (!fChanged)
         return;
-    fChanged = false;
-    std::vector<DeviceState> states;
-    for (const auto& [syspath, device] : fDevices)
-        states.push_back({device.facts.node, device.facts.name, device.outcome});
-    const int error = WriteStates(fOptions.runtimeFolder, states);
-    if (error != 0 && !fStatesFailed)
-        fOptions.say("cannot write " + fOptions.runtimeFolder + "/" + kStatesName + ": " +
-                     std::strerror(error) + "; spindrel devices cannot tell what the daemon does");
-    fStatesFailed = error != 0;
-}
-
-void Loop::Watch(Tracked& device)
-{
-    auto watched = std::make_unique<Descriptor>(
-        open(device.facts.node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (watched->Get() < 0) {
-        Leave(device, std::string("cannot open it: ") + std::strerror(errno));
-        return;
+    DaemonState state;
+    state.process = fProcess;
+    for (const auto& [syspath, device] : fDevices) {
+        state.devices.push_back({device.facts.node, device.facts.name, IdsText(device.facts),
+                                 IdLink(device.facts), device.outcome});
+        if (device.mouse) {
+            state.devices.push_back(
+                {device.mouse->CopyNode(),
+                 device.mouse->CopyName(),
+                 IdsText(device.facts),
+                 "",
+                 {Role::Leave, "the copy the daemon made of " + Printable(device.facts.node)}});
+        }
     }
-    fModifiers.Add(watched->Get());
-    device.watched = std::move(watched);
-}
-
-void Loop::Forget(const std::string& syspath, const char* why)
-{
-    const auto found = fDevices.find(syspath);
-    if (found == fDevices.end())
-        return;
-    Tracked& device = found->second;
-    if (device.mouse) {
-        fModifiers.Remove(device.mouse->SourceFd());
-        Unpoll(device.mouse->SourceFd());
-        Unpoll(device.mouse->CopyFd());
-    }
-    if (device.watched)
-        fModifiers.Remove(device.watched->Get());
-    for (auto it = fKeys.begin(); it != fKeys.end();)
-        it = it->second.first == syspath ? fKeys.erase(it) : std::next(it);
-    if (device.decision.role != Role::Leave)
-        Say(device, why);
-    fDevices.erase(found);
-    fChanged = true;
-}
-
-void Loop::OnMouse(const std::string& syspath)
-{
-    Tracked& device = fDevices.at(syspath);
-    const int error = device.mouse->Read();
-    if (error == 0)
-        return;
-    if (error == ENODEV) {
-        Forget(syspath, "unplugged: its copy is gone");
-        return;
-    }
-    const DeviceFacts facts = device.facts;
-    if (error == EBUSY) {
-        // Another program took it before a held button let the grab come:
-        // considered again, it is tried again with the others it holds.
-        Forget(syspath, "another program took it before it was grabbed");
-        Consider(facts);
-        return;
-    }
-    Forget(syspath, (std::string("left: ") + std::strerror(error)).c_str());
-}
-
-void Loop::OnDevice(const std::string& syspath, bool copy)
-{
     try {
-        if (copy)
-            OnCopy(syspath);
-        else
-            OnMouse(syspath);
-    } catch (const std::bad_alloc&) {
-        // Its resync could not be held: the mouse goes, the others stay.
-        Forget(syspath, "left: out of memory");
+        fOptions.folder.WriteState(state);
+        fStateFailed = false;
+    } catch (const DeviceError& error) {
+        if (!fStateFailed)
+            fOptions.say(error.Text() + "; spindrel devices cannot tell what the daemon does");
+        fStateFailed = true;
     }
-}
-
-void Loop::OnCopy(const std::string& syspath)
-{
-    fDevices.at(syspath).mouse->ReadCopy();
-}
-
-void Loop::OnUdev()
-{
-    for (;;) {
-        errno = 0;
-        UdevPointer<udev_device> device(udev_monitor_receive_device(fMonitor.get()));
-        if (!device) {
-            // The socket overflowed (as after a resume): what was missed is
-            // only in a new list.
-            if (errno == ENOBUFS)
-                Enumerate();
-            return;
-        }
-        const char* action = udev_device_get_action(device.get());
-        const char* syspath = udev_device_get_syspath(device.get());
-        if (action == nullptr || syspath == nullptr)
-            continue;
-        if (std::strcmp(action, "remove") == 0) {
-            Forget(syspath, "unplugged: its copy is gone");
-            continue;
-        }
-        const std::optional<DeviceFacts> facts = FactsOf(device.get());
-        if (!facts)
-            continue;
-        const auto known = fDevices.find(facts->syspath);
-        if (known == fDevices.end())
-            Consider(*facts);
-        else if (known->second.busy)
-            Take(known->second);
-    }
-}
-
-void Loop::RetryBusy()
-{
-    uint64_t expirations;
-    if (read(fTimer.Get(), &expirations, sizeof expirations) < 0)
-        return;
-    for (auto& [syspath, device] : fDevices) {
-        if (device.busy)
-            Take(device);
-    }
-}
-
-bool Loop::OnSignal()
-{
-    signalfd_siginfo info;
-    while (read(fSignals.Get(), &info, sizeof info) == sizeof info) {
-        if (info.ssi_signo != SIGHUP)
-            return false;
-        const Spindrel* filter = fOptions.reload();
-        if (filter == nullptr)
-            continue;
-        fFilter = filter;
-        for (auto& [syspath, device] : fDevices) {
-            if (device.mouse)
-                device.mouse->Rebind(*fFilter);
-        }
-    }
-    return true;
-}
-
-int Loop::Run()
-{
-    if (!Start())
-        return 1;
-    Enumerate();
-    SayStarted();
-    for (;;) {
-        Publish();
-        epoll_event events[16];
-        const int ready = epoll_wait(fEpoll.Get(), events, 16, -1);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0) {
-            fOptions.say(std::string("the event loop failed: ") + std::strerror(errno));
-            return 1;
-        }
-        for (int i = 0; i < ready; i++) {
-            const uint64_t key = events[i].data.u64;
-            if (key == kSignalKey) {
-                if (!OnSignal())
-                    return 0;
-            } else if (key == kMonitorKey) {
-                OnUdev();
-            } else if (key == kTimerKey) {
-                RetryBusy();
-            } else if (const auto found = fKeys.find(key); found != fKeys.end()) {
-                const auto [syspath, copy] = found->second;
-                OnDevice(syspath, copy);
-            }
-        }
-    }
+    fChanged = false;
 }
 
 } // namespace
 
 int RunDaemon(const DaemonOptions& options)
 {
-    Loop loop(options);
-    return loop.Run();
+    Daemon daemon(options);
+    return daemon.Run();
 }

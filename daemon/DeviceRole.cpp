@@ -1,6 +1,9 @@
 #include "daemon/DeviceRole.h"
 
+#include "text/SafeText.h"
+
 #include <algorithm>
+#include <cstdio>
 
 const char* const kCopyPhysPrefix = "spindrel/";
 
@@ -36,7 +39,39 @@ Decision WatchOrLeave(const DeviceFacts& device, std::string why)
     return {Role::Leave, why};
 }
 
+Decision NoMouse(const DeviceFacts& device, const DeviceFacts* mouse)
+{
+    if (mouse != nullptr && device.anyWheel) {
+        return {Role::Grab,
+                "the wheel of the mouse " + Printable(mouse->node) + ", on the same device"};
+    }
+    return device.modifiers ? Decision{Role::Watch, "a keyboard: its modifier keys and lock "
+                                                    "LEDs are watched, never grabbed"}
+                            : Decision{Role::Leave, "neither a mouse nor a keyboard"};
+}
+
 } // namespace
+
+std::string IdsText(const DeviceFacts& device)
+{
+    char ids[16];
+    std::snprintf(ids, sizeof ids, "%04x:%04x", device.vendor, device.product);
+    return ids;
+}
+
+std::string IdLink(const DeviceFacts& device)
+{
+    for (const std::string& link : device.links) {
+        if (StartsWith(link, "/dev/input/by-id/"))
+            return link;
+    }
+    return "";
+}
+
+std::string DeviceLabel(const DeviceFacts& device)
+{
+    return Printable(device.node) + " " + Quoted(device.name);
+}
 
 bool Names(const DeviceFacts& device, const std::string& named)
 {
@@ -49,10 +84,8 @@ bool MadeByUinput(const DeviceFacts& device)
     return StartsWith(device.syspath, "/sys/devices/virtual/input/");
 }
 
-Decision Decide(const DeviceFacts& device, const DeviceChoices& choices)
+Decision Decide(const DeviceFacts& device, const DeviceChoices& choices, const DeviceFacts* mouse)
 {
-    if (StartsWith(device.phys, kCopyPhysPrefix))
-        return {Role::Leave, "a copy the daemon made"};
     if (AnyNames(device, choices.exclude))
         return {Role::Leave, "named with --exclude"};
     if (const char* pointer = DesktopPointer(device))
@@ -63,9 +96,7 @@ Decision Decide(const DeviceFacts& device, const DeviceChoices& choices)
     if (named)
         return {Role::Grab, "named with --device"};
     if (!device.mouse)
-        return device.modifiers ? Decision{Role::Watch, "a keyboard: its modifier keys and lock "
-                                                        "LEDs are watched, never grabbed"}
-                                : Decision{Role::Leave, "neither a mouse nor a keyboard"};
+        return NoMouse(device, mouse);
     if (!device.wheel)
         return WatchOrLeave(device, "a pointer without a wheel");
     if (MadeByUinput(device))
@@ -73,6 +104,11 @@ Decision Decide(const DeviceFacts& device, const DeviceChoices& choices)
                                     "with --device to take it");
     return {Role::Grab, device.modifiers ? "a mouse with a wheel, and keys that count as modifiers"
                                          : "a mouse with a wheel"};
+}
+
+bool GrabsAsMouse(const DeviceFacts& device, const DeviceChoices& choices)
+{
+    return device.wheel && Decide(device, choices).role == Role::Grab;
 }
 
 const char* RoleName(Role role)

@@ -5,31 +5,46 @@
 #ifndef SPINDREL_DAEMON_DEVICE_ROLE_H
 #define SPINDREL_DAEMON_DEVICE_ROLE_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 // The phys of every copy the daemon makes begins with this, followed by the
-// source's bus ("spindrel/usb/..."): a device with it is never taken or
-// watched, and the udev rule installed with the command gives the copy the
-// source's ID_BUS by it.
+// source's bus ("spindrel/usb/..."): the udev rule installed with the
+// command gives the copy the source's ID_BUS by it. The daemon knows its
+// copies by the names uinput gave them, never by their phys.
 extern const char* const kCopyPhysPrefix; // "spindrel/"
 
 // What the daemon knows of an event node.
 struct DeviceFacts
 {
     std::string node;               // "/dev/input/event3"
-    std::string name;               // the kernel's name for the device
+    std::string name;               // the kernel's name for the device, often chosen by the device
     std::string phys;               // its phys, often empty
-    std::string syspath;            // where sysfs has it, links resolved
+    std::string syspath;            // where sysfs has the event node, links resolved
+    std::string input;              // the sysname of its input device: "input7"
+    std::string parent;             // the syspath of the device the input device is of, or ""
     std::vector<std::string> links; // its links under /dev/input/by-id and by-path
     std::string bus;                // udev's ID_BUS, often empty
-    bool mouse = false;             // udev's ID_INPUT_MOUSE
-    bool touchpad = false;          // ID_INPUT_TOUCHPAD
-    bool tablet = false;            // ID_INPUT_TABLET
-    bool pointingStick = false;     // ID_INPUT_POINTINGSTICK
-    bool wheel = false;             // it has REL_WHEEL
-    bool modifiers = false;         // it has a modifier key or a keyboard lock LED
+    uint16_t vendor = 0, product = 0;
+    bool mouse = false;         // udev's ID_INPUT_MOUSE
+    bool touchpad = false;      // ID_INPUT_TOUCHPAD
+    bool tablet = false;        // ID_INPUT_TABLET
+    bool pointingStick = false; // ID_INPUT_POINTINGSTICK
+    bool wheel = false;         // it has REL_WHEEL
+    bool anyWheel = false;      // it has a wheel code: REL_WHEEL, REL_HWHEEL or a fine one
+    bool modifiers = false;     // it has a modifier key or a keyboard lock LED
 };
+
+// The device's ids as people write them: "046d:c52b".
+std::string IdsText(const DeviceFacts& device);
+// Its first link under /dev/input/by-id, or "".
+std::string IdLink(const DeviceFacts& device);
+
+// The node and the name as a line of the journal or a listing shows them:
+// /dev/input/event3 "Logitech USB Receiver", the device's own text made
+// safe to show.
+std::string DeviceLabel(const DeviceFacts& device);
 
 // The devices the user named: DEVICE is a node, a link, or a device's exact
 // name.
@@ -41,7 +56,7 @@ struct DeviceChoices
 
 enum class Role
 {
-    Grab,  // a mouse: grabbed into a copy, its frames filtered
+    Grab,  // a mouse, or a wheel of a mouse: grabbed into a copy, its frames filtered
     Watch, // a keyboard: its modifier state counts, never grabbed
     Leave
 };
@@ -60,7 +75,15 @@ bool Names(const DeviceFacts& device, const std::string& named);
 // does not).
 bool MadeByUinput(const DeviceFacts& device);
 
-Decision Decide(const DeviceFacts& device, const DeviceChoices& choices);
+// The rule. mouse, when not null, is a mouse the daemon grabs on the same
+// device (the same parent in sysfs): a node with a wheel of that device is
+// taken with it, as the wheel's events are the mouse's.
+Decision Decide(const DeviceFacts& device, const DeviceChoices& choices,
+                const DeviceFacts* mouse = nullptr);
+
+// Whether the rule grabs the device as a mouse of its own: one that may
+// bring the wheels of its device along.
+bool GrabsAsMouse(const DeviceFacts& device, const DeviceChoices& choices);
 
 // "grab", "watch" or "leave".
 const char* RoleName(Role role);

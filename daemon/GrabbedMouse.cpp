@@ -1,6 +1,6 @@
 #include "daemon/GrabbedMouse.h"
 
-#include "evdev/EventPump.h"
+#include "text/SafeText.h"
 
 #include <fcntl.h>
 #include <libevdev/libevdev-uinput.h>
@@ -10,16 +10,23 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <new>
-#include <vector>
+#include <ctime>
 
 namespace {
 
-[[noreturn]] void Fail(int error, const std::string& what)
+// Where nothing goes: a device not yet grabbed reaches its readers itself.
+class Discard final : public FrameSink
 {
-    if (error == ENOMEM)
-        throw std::bad_alloc();
-    throw DeviceError{error, what};
+  public:
+    void Put(const input_event*, size_t) override {}
+};
+
+Descriptor Opened(const std::string& path, int flags)
+{
+    Descriptor fd(open(path.c_str(), flags | O_CLOEXEC));
+    if (!fd.Valid())
+        FailStep(errno, "cannot open " + Printable(path));
+    return fd;
 }
 
 std::string CopyPhys(const DeviceFacts& facts)
@@ -28,160 +35,235 @@ std::string CopyPhys(const DeviceFacts& facts)
            facts.phys;
 }
 
+bool HasAnyHighResolution(const libevdev* device)
+{
+    return libevdev_has_event_code(device, EV_REL, REL_WHEEL_HI_RES) ||
+           libevdev_has_event_code(device, EV_REL, REL_HWHEEL_HI_RES);
+}
+
 } // namespace
 
-GrabbedMouse::GrabbedMouse(const DeviceFacts& facts, const Spindrel& filter,
-                           ModifierSource& modifiers)
-    : fPath(filter, modifiers)
+std::string CopyName(const DeviceFacts& facts)
+{
+    if (facts.name.empty())
+        return IdsText(facts);
+    if (facts.name.size() <= kMaxCopyName)
+        return facts.name;
+    size_t cut = kMaxCopyName;
+    while (cut > 0 && (static_cast<unsigned char>(facts.name[cut]) & 0xC0) == 0x80)
+        cut--;
+    return facts.name.substr(0, cut);
+}
+
+GrabbedMouse::GrabbedMouse(EventLoop& loop, const DeviceFacts& facts, const Spindrel& filter,
+                           ModifierSource& modifiers, Handlers handlers)
+    : fNode(facts.node), fHandlers(std::move(handlers)),
+      fSourceFd(Opened(facts.node, O_RDWR | O_NONBLOCK)),
+      fUinputFd(Opened("/dev/uinput", O_RDWR | O_NONBLOCK)), fFrames(filter, nullptr, &modifiers),
+      fOut(fUinputFd.Get())
 {
     try {
-        fSourceFd = open(facts.node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        if (fSourceFd < 0)
-            Fail(errno, "cannot open " + facts.node);
-        if (const int error = libevdev_new_from_fd(fSourceFd, &fSource); error < 0)
-            Fail(-error, "cannot read the capabilities of " + facts.node);
-        // Horizontal steps must reach applications, also from a mouse
-        // without a horizontal wheel; libinput scrolls a device that
-        // declares high resolution by those events alone.
-        // Tried before the copy is made, so that a mouse another program
+        if (const int error = libevdev_new_from_fd(fSourceFd.Get(), &fSource); error < 0)
+            FailStep(-error, "cannot read the capabilities of " + Printable(fNode));
+        // Frames are timed on the clock the loop's timers run on.
+        if (const int error = libevdev_set_clock_id(fSource, CLOCK_MONOTONIC); error < 0)
+            FailStep(-error, "cannot set the clock of " + Printable(fNode));
+        // Tried before the copy is made, so that a device another program
         // holds brings no copy and goes again.
-        if (const int error = TryGrab(); error != 0)
-            Fail(error, "cannot grab " + facts.node);
-        libevdev_enable_event_code(fSource, EV_REL, REL_HWHEEL, nullptr);
-        if (libevdev_has_event_code(fSource, EV_REL, REL_WHEEL_HI_RES))
-            libevdev_enable_event_code(fSource, EV_REL, REL_HWHEEL_HI_RES, nullptr);
-        fUinputFd = open("/dev/uinput", O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        if (fUinputFd < 0)
-            Fail(errno, "cannot open /dev/uinput");
-        // libevdev does not copy the phys; the copy is known by it.
-        if (ioctl(fUinputFd, UI_SET_PHYS, CopyPhys(facts).c_str()) < 0)
-            Fail(errno, "cannot set the phys of the copy");
-        if (const int error = libevdev_uinput_create_from_device(fSource, fUinputFd, &fCopy);
-            error < 0)
-            Fail(-error, "cannot make the copy of " + facts.node);
+        TryGrab();
+        MakeCopy(facts);
+        fSourceWatch = std::make_unique<EventLoop::Watch>(
+            loop, fSourceFd.Get(), [this] { Guarded(&GrabbedMouse::Read); }, fHandlers.noMemory);
+        fCopyWatch = std::make_unique<EventLoop::Watch>(
+            loop, fUinputFd.Get(), [this] { Guarded(&GrabbedMouse::ReadCopy); },
+            fHandlers.noMemory);
     } catch (...) {
+        if (fCopy != nullptr)
+            libevdev_uinput_destroy(fCopy);
         libevdev_free(fSource);
-        if (fUinputFd >= 0)
-            close(fUinputFd);
-        if (fSourceFd >= 0)
-            close(fSourceFd);
         throw;
     }
 }
 
+void GrabbedMouse::MakeCopy(const DeviceFacts& facts)
+{
+    fCopyName = ::CopyName(facts);
+    libevdev_set_name(fSource, fCopyName.c_str());
+    // Horizontal steps must reach applications from a mouse without a
+    // horizontal wheel, and vertical ones from a wheel of its own node
+    // when the wheels are swapped; libinput scrolls a device that declares
+    // high resolution by those events alone.
+    const bool highResolution = HasAnyHighResolution(fSource);
+    for (const unsigned code : {REL_WHEEL, REL_HWHEEL})
+        libevdev_enable_event_code(fSource, EV_REL, code, nullptr);
+    if (highResolution) {
+        for (const unsigned code : {REL_WHEEL_HI_RES, REL_HWHEEL_HI_RES})
+            libevdev_enable_event_code(fSource, EV_REL, code, nullptr);
+    }
+    fRepeats = libevdev_has_event_type(fSource, EV_REP);
+    // libevdev does not copy the phys.
+    if (ioctl(fUinputFd.Get(), UI_SET_PHYS, CopyPhys(facts).c_str()) < 0)
+        FailStep(errno, "cannot set the phys of the copy of " + Printable(fNode));
+    if (const int error = libevdev_uinput_create_from_device(fSource, fUinputFd.Get(), &fCopy);
+        error < 0)
+        FailStep(-error, "cannot make the copy of " + Printable(fNode));
+    char input[64] = {};
+    if (ioctl(fUinputFd.Get(), UI_GET_SYSNAME(sizeof input - 1), input) < 0)
+        FailStep(errno, "cannot name the copy of " + Printable(fNode));
+    fCopyInput = input;
+    const char* node = libevdev_uinput_get_devnode(fCopy);
+    fCopyNode = node != nullptr ? node : "";
+    TurnCopyRepeatOff();
+}
+
 GrabbedMouse::~GrabbedMouse()
 {
+    fSourceWatch.reset();
+    fCopyWatch.reset();
     if (fGrabbed) {
-        ReleaseButtons();
+        ReleaseKeys();
         libevdev_grab(fSource, LIBEVDEV_UNGRAB);
     }
     libevdev_uinput_destroy(fCopy);
-    close(fUinputFd);
     libevdev_free(fSource);
-    close(fSourceFd);
 }
 
-int GrabbedMouse::CopyFd() const
+void GrabbedMouse::Guarded(void (GrabbedMouse::*step)())
 {
-    return libevdev_uinput_get_fd(fCopy);
+    try {
+        (this->*step)();
+    } catch (const DeviceError& error) {
+        // The policy may destroy this mouse: nothing of it is touched after.
+        fHandlers.failed(error);
+    }
 }
 
-std::vector<uint16_t> GrabbedMouse::HeldKeys() const
+size_t GrabbedMouse::HeldKeys(input_event* releases) const
 {
-    std::vector<uint16_t> held;
+    size_t held = 0;
     for (unsigned code = 0; code <= KEY_MAX; code++) {
         if (libevdev_has_event_code(fSource, EV_KEY, code) &&
-            libevdev_get_event_value(fSource, EV_KEY, code) != 0)
-            held.push_back(static_cast<uint16_t>(code));
+            libevdev_get_event_value(fSource, EV_KEY, code) != 0) {
+            if (releases != nullptr)
+                releases[held] = {{}, EV_KEY, static_cast<uint16_t>(code), 0};
+            held++;
+        }
     }
     return held;
 }
 
-int GrabbedMouse::TryGrab()
+void GrabbedMouse::TryGrab()
 {
-    if (fGrabbed || !HeldKeys().empty())
-        return 0;
+    if (fGrabbed || HeldKeys(nullptr) > 0)
+        return;
     if (const int error = libevdev_grab(fSource, LIBEVDEV_GRAB); error < 0)
-        return -error;
+        FailStep(-error, "cannot grab " + Printable(fNode));
     fGrabbed = true;
-    return 0;
 }
 
-int GrabbedMouse::WriteFrame(const EventSpan& frame)
+void GrabbedMouse::Pass(size_t count, Microseconds now)
 {
-    if (frame.count == 0 || !fGrabbed)
-        return 0;
-    // One write a frame: the copy's readers see it whole, at once.
-    return WriteAll(CopyFd(), frame.events, frame.count * sizeof *frame.events);
+    Discard nowhere;
+    fFrames.Take(fIn, count, now, fGrabbed ? static_cast<FrameSink&>(fOut) : nowhere);
 }
 
-int GrabbedMouse::Read()
+void GrabbedMouse::Read()
 {
+    const Microseconds now = MonotonicNow();
     for (;;) {
-        input_event event;
-        const int status = libevdev_next_event(fSource, LIBEVDEV_READ_FLAG_NORMAL, &event);
+        size_t count = 0;
+        int status = LIBEVDEV_READ_STATUS_SUCCESS;
+        while (count < kReadEvents &&
+               (status = libevdev_next_event(fSource, LIBEVDEV_READ_FLAG_NORMAL, &fIn[count])) ==
+                   LIBEVDEV_READ_STATUS_SUCCESS)
+            count++;
+        Pass(count, now);
+        if (status == LIBEVDEV_READ_STATUS_SYNC) {
+            Resync();
+            continue;
+        }
         if (status == -EAGAIN)
             break;
         if (status < 0)
-            return -status;
-        if (status == LIBEVDEV_READ_STATUS_SYNC) {
-            if (const int error = Resync(); error != 0)
-                return error;
-            continue;
-        }
-        if (const int error = WriteFrame(fPath.Add(event)); error != 0)
-            return error;
+            FailStep(-status, "cannot read " + Printable(fNode));
     }
-    // Held buttons postpone the grab; the read that releases the last one
+    // One write for every frame of the read, each whole.
+    if (const int error = fOut.Flush(); error != 0)
+        FailStep(error, "cannot write to the copy of " + Printable(fNode));
+    // Held keys postpone the grab; the read that releases the last one
     // brings it.
-    return TryGrab();
+    TryGrab();
 }
 
 // The kernel dropped events: the unfinished frame goes, and the copy is
-// brought to the mouse's state, as libevdev reads it again, in one frame of
-// its own.
-int GrabbedMouse::Resync()
+// brought to the device's state, as libevdev reads it again, in one frame
+// of its own.
+void GrabbedMouse::Resync()
 {
-    fPath.DropUnfinished();
-    std::vector<input_event> changes;
+    fFrames.DropUnfinished();
+    size_t count = 0;
     input_event event;
     int status;
     while ((status = libevdev_next_event(fSource, LIBEVDEV_READ_FLAG_SYNC, &event)) ==
            LIBEVDEV_READ_STATUS_SYNC) {
-        if (event.type != EV_SYN)
-            changes.push_back(event);
+        if (event.type != EV_SYN && count + 1 < kReadEvents)
+            fIn[count++] = event;
     }
     if (status < 0 && status != -EAGAIN)
-        return -status;
-    if (changes.empty() || !fGrabbed)
-        return 0;
-    changes.push_back({{}, EV_SYN, SYN_REPORT, 0});
-    return WriteAll(CopyFd(), changes.data(), changes.size() * sizeof changes[0]);
+        FailStep(-status, "cannot read " + Printable(fNode));
+    if (count == 0 || !fGrabbed)
+        return;
+    fIn[count++] = input_event{{}, EV_SYN, SYN_REPORT, 0};
+    fOut.Put(fIn, count);
 }
 
-void GrabbedMouse::ReleaseButtons()
+void GrabbedMouse::ReleaseKeys()
 {
-    std::vector<input_event> releases;
-    for (const uint16_t code : HeldKeys())
-        releases.push_back({{}, EV_KEY, code, 0});
-    if (releases.empty())
+    // fIn is free now, and holds every key: nothing is allocated on the way
+    // out.
+    static_assert(kReadEvents > KEY_MAX + 1);
+    size_t count = HeldKeys(fIn);
+    if (count == 0)
         return;
-    releases.push_back({{}, EV_SYN, SYN_REPORT, 0});
+    fIn[count++] = {{}, EV_SYN, SYN_REPORT, 0};
     // The copy is about to go; a failed write leaves nothing to mend.
-    WriteAll(CopyFd(), releases.data(), releases.size() * sizeof releases[0]);
+    WriteAll(fUinputFd.Get(), fIn, count * sizeof fIn[0]);
+}
+
+void GrabbedMouse::TurnCopyRepeatOff()
+{
+    if (!fRepeats)
+        return;
+    const input_event off[3] = {
+        {{}, EV_REP, REP_DELAY, 0}, {{}, EV_REP, REP_PERIOD, 0}, {{}, EV_SYN, SYN_REPORT, 0}};
+    if (const int error = WriteAll(fUinputFd.Get(), off, sizeof off); error != 0)
+        FailStep(error, "cannot turn the repeat of the copy of " + Printable(fNode) + " off");
 }
 
 void GrabbedMouse::ReadCopy()
 {
     input_event events[16];
     ssize_t got;
-    while ((got = read(CopyFd(), events, sizeof events)) > 0) {
+    bool repeatSet = false;
+    while ((got = read(fUinputFd.Get(), events, sizeof events)) > 0) {
         for (size_t i = 0; i < static_cast<size_t>(got) / sizeof events[0]; i++) {
+            const input_event& event = events[i];
             // A light that cannot be set is no reason to stop the mouse.
-            if (events[i].type == EV_LED)
-                libevdev_kernel_set_led_value(fSource, events[i].code,
-                                              events[i].value != 0 ? LIBEVDEV_LED_ON
-                                                                   : LIBEVDEV_LED_OFF);
+            if (event.type == EV_LED)
+                libevdev_kernel_set_led_value(
+                    fSource, event.code, event.value != 0 ? LIBEVDEV_LED_ON : LIBEVDEV_LED_OFF);
+            // A rate set on the copy is the device's to keep; the zeros
+            // are the copy's own repeat turned off, coming back.
+            if (event.type == EV_REP && event.value > 0 && event.code <= REP_MAX) {
+                unsigned int rate[REP_CNT] = {};
+                if (ioctl(fSourceFd.Get(), EVIOCGREP, rate) == 0) {
+                    rate[event.code] = static_cast<unsigned int>(event.value);
+                    ioctl(fSourceFd.Get(), EVIOCSREP, rate);
+                }
+                repeatSet = true;
+            }
         }
     }
+    if (repeatSet)
+        TurnCopyRepeatOff();
 }

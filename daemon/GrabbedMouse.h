@@ -1,69 +1,107 @@
-// A mouse taken by the daemon: opened with libevdev, copied into a virtual
-// device of its own through uinput, grabbed once no button is held, its
-// frames rewritten on the way to the copy.
+// A mouse taken by the daemon, or a wheel of one on a node of its own:
+// opened with libevdev, copied into a virtual device of its own through
+// uinput, grabbed once no key or button is held, its frames rewritten on the
+// way to the copy. It watches its own descriptors on the daemon's loop.
 #ifndef SPINDREL_DAEMON_GRABBED_MOUSE_H
 #define SPINDREL_DAEMON_GRABBED_MOUSE_H
 
+#include "daemon/Descriptor.h"
+#include "daemon/DeviceError.h"
 #include "daemon/DeviceRole.h"
-#include "daemon/FramePath.h"
+#include "daemon/EventLoop.h"
+#include "evdev/EvdevFrames.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct libevdev;
 struct libevdev_uinput;
 
-// Why a mouse could not be taken, or stopped: the failing step and errno.
-struct DeviceError
-{
-    int error;
-    std::string what; // "cannot open /dev/input/event3"
-};
+// The longest name uinput gives a device, in bytes.
+constexpr size_t kMaxCopyName = 79;
+
+// The name a device's copy gets: its own, cut to kMaxCopyName bytes at a
+// character's start, or its ids when it has none (uinput refuses an empty
+// name).
+std::string CopyName(const DeviceFacts& facts);
 
 class GrabbedMouse
 {
   public:
-    // Opens the mouse, grabs it unless a button is held (the read that
-    // releases the last one grabs it), and makes its copy: an exact copy of
-    // its name, ids and capabilities, with REL_HWHEEL, and REL_HWHEEL_HI_RES
-    // exactly when the mouse has REL_WHEEL_HI_RES; its phys is
-    // kCopyPhysPrefix, the mouse's bus and its phys. Throws DeviceError
-    // (EBUSY when another program holds the mouse, before any copy is
-    // made), or std::bad_alloc.
-    GrabbedMouse(const DeviceFacts& facts, const Spindrel& filter, ModifierSource& modifiers);
-    // Releases every button held on the copy, ungrabs the mouse, destroys
-    // the copy and closes both.
+    struct Handlers
+    {
+        // The mouse cannot go on: unplugged (DeviceError::Gone), taken by
+        // another program before it was grabbed (EBUSY), or a read or write
+        // that failed. The mouse may be destroyed from within.
+        std::function<void(const DeviceError&)> failed;
+        // Memory ran out while its events were handled.
+        std::function<void()> noMemory;
+    };
+
+    // Opens the device, sets its clock to CLOCK_MONOTONIC, grabs it unless a
+    // key or button is held (the read that releases the last one grabs it),
+    // and makes its copy: its name (see CopyName), ids and capabilities,
+    // with both wheels, and both high-resolution codes exactly when it has
+    // one; its phys is kCopyPhysPrefix, the bus and its phys. The copy's own
+    // autorepeat is off: the device's repeats are passed on, so that a key
+    // repeats on the copy exactly as often as on the device. Throws
+    // DeviceError (EBUSY when another program holds the device, before any
+    // copy is made), or std::bad_alloc.
+    GrabbedMouse(EventLoop& loop, const DeviceFacts& facts, const Spindrel& filter,
+                 ModifierSource& modifiers, Handlers handlers);
+    // Releases every key and button held on the copy, ungrabs the device,
+    // destroys the copy and closes both.
     ~GrabbedMouse();
     GrabbedMouse(const GrabbedMouse&) = delete;
     GrabbedMouse& operator=(const GrabbedMouse&) = delete;
 
-    int SourceFd() const { return fSourceFd; }
-    int CopyFd() const;
+    int SourceFd() const { return fSourceFd.Get(); }
+    // The input device uinput made for the copy ("input23"), by which the
+    // daemon knows its copies.
+    const std::string& CopyInput() const { return fCopyInput; }
+    const std::string& CopyName() const { return fCopyName; }
+    // The copy's event node, or "" when uinput does not tell it.
+    const std::string& CopyNode() const { return fCopyNode; }
 
-    // Reads what the mouse has, writing each frame to the copy once grabbed.
-    // Returns 0, or the errno that ends the mouse (ENODEV once unplugged,
-    // EBUSY when another program took it before the grab).
-    int Read();
-    // Passes what the desktop writes to the copy (its LEDs) back to the mouse.
-    void ReadCopy();
-    void Rebind(const Spindrel& filter) { fPath.Rebind(filter); }
+    // The settings from the next frame on.
+    void Rebind(const Spindrel& filter) { fFrames.Rebind(filter); }
 
   private:
-    // Grabs the mouse unless a button is held; returns 0 or the errno.
-    int TryGrab();
-    int Resync();
-    int WriteFrame(const EventSpan& frame);
-    // The keys and buttons held, as libevdev has read them.
-    std::vector<uint16_t> HeldKeys() const;
-    void ReleaseButtons();
+    void MakeCopy(const DeviceFacts& facts);
+    // Reads what the device has, writing its frames to the copy once
+    // grabbed, in one write. Throws DeviceError.
+    void Read();
+    void Pass(size_t count, Microseconds now);
+    void Resync();
+    // Grabs the device unless a key is held. Throws DeviceError.
+    void TryGrab();
+    // What the desktop writes to the copy: lights for the device, and the
+    // repeat rate, which the device keeps.
+    void ReadCopy();
+    void TurnCopyRepeatOff();
+    // How many keys and buttons are held, as libevdev has read them; their
+    // releases go to releases when it is not null.
+    size_t HeldKeys(input_event* releases) const;
+    void ReleaseKeys();
+    // Runs a handler of the loop's, telling a DeviceError to the policy.
+    void Guarded(void (GrabbedMouse::*step)());
 
-    int fSourceFd = -1;
-    int fUinputFd = -1;
+    std::string fNode;
+    Handlers fHandlers;
+    Descriptor fSourceFd, fUinputFd;
     libevdev* fSource = nullptr;
     libevdev_uinput* fCopy = nullptr;
+    std::string fCopyInput, fCopyName, fCopyNode;
     bool fGrabbed = false;
-    FramePath fPath;
+    bool fRepeats = false; // the device has EV_REP
+    EvdevFrames fFrames;
+    EventWriter fOut;
+    std::unique_ptr<EventLoop::Watch> fSourceWatch, fCopyWatch;
+    static constexpr size_t kReadEvents = kMaxFrameEvents;
+    input_event fIn[kReadEvents];
 };
 
 #endif // SPINDREL_DAEMON_GRABBED_MOUSE_H

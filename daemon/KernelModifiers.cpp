@@ -31,6 +31,11 @@ uint32 ModifierStateOf(const unsigned char* keys, size_t keyBytes, const unsigne
     return ModifierBitsOf(rows);
 }
 
+KernelModifiers::KernelModifiers()
+    : fKeyBits(ModifierBitsOfType(EV_KEY)), fLockBits(ModifierBitsOfType(EV_LED))
+{
+}
+
 void KernelModifiers::Add(int fd)
 {
     fDevices.push_back(fd);
@@ -41,15 +46,19 @@ void KernelModifiers::Remove(int fd)
     fDevices.erase(std::remove(fDevices.begin(), fDevices.end(), fd), fDevices.end());
 }
 
-uint32 KernelModifiers::State()
+uint32 KernelModifiers::State(uint32 wanted)
 {
+    const bool askKeys = (wanted & fKeyBits) != 0;
+    const bool askLeds = (wanted & fLockBits) != 0;
+    if (!askKeys && !askLeds)
+        return 0;
     uint32 state = 0;
     for (const int fd : fDevices) {
         unsigned char keys[KEY_CNT / 8 + 1] = {};
         unsigned char leds[LED_CNT / 8 + 1] = {};
-        if (ioctl(fd, EVIOCGKEY(sizeof keys), keys) < 0)
-            continue;
-        if (ioctl(fd, EVIOCGLED(sizeof leds), leds) < 0)
+        if (askKeys && ioctl(fd, EVIOCGKEY(sizeof keys), keys) < 0)
+            std::fill(std::begin(keys), std::end(keys), 0);
+        if (askLeds && ioctl(fd, EVIOCGLED(sizeof leds), leds) < 0)
             std::fill(std::begin(leds), std::end(leds), 0);
         state |= ModifierStateOf(keys, sizeof keys, leds, sizeof leds);
     }

@@ -9,19 +9,23 @@
 
 #include <vector>
 
-class KernelModifiers : public ModifierSource
+class KernelModifiers final : public ModifierSource
 {
   public:
+    KernelModifiers();
     // The descriptors stay the caller's; a descriptor is asked until removed.
     void Add(int fd);
     void Remove(int fd);
 
     // Keys held (EVIOCGKEY) and lock LEDs lit (EVIOCGLED) on every device,
     // as the platform's bits; a device that does not answer counts for none.
-    uint32 State() override;
+    // The keys are asked only when wanted has a key's bit, the LEDs only
+    // when it has a lock's.
+    uint32 State(uint32 wanted) override;
 
   private:
     std::vector<int> fDevices;
+    const uint32 fKeyBits, fLockBits;
 };
 
 // The platform's modifier bits of one device's key and LED bitmaps, as the

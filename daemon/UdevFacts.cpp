@@ -1,6 +1,8 @@
 #include "daemon/UdevFacts.h"
 
+#include "daemon/DeviceError.h"
 #include "keymap/LinuxModifiers.h"
+#include "text/SafeText.h"
 
 #include <libudev.h>
 #include <linux/input.h>
@@ -9,33 +11,69 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
-#include <vector>
+#include <memory>
 
 namespace {
 
-const char* Property(udev_device* device, const char* name)
+struct DeviceUnref
 {
+    void operator()(udev_device* device) const { udev_device_unref(device); }
+};
+struct EnumerateUnref
+{
+    void operator()(udev_enumerate* list) const { udev_enumerate_unref(list); }
+};
+
+// libudev answers null both for what is not there and for what it could
+// not read; errno tells them apart.
+[[noreturn]] void FailReading(const char* what, udev_device* device)
+{
+    const int error = errno != 0 ? errno : EIO;
+    const char* syspath = udev_device_get_syspath(device);
+    FailStep(error, std::string("cannot read ") + what + " of " +
+                        Printable(syspath != nullptr ? syspath : "a device"));
+}
+
+// A property, "" when the device has none.
+std::string Property(udev_device* device, const char* name)
+{
+    errno = 0;
     const char* value = udev_device_get_property_value(device, name);
-    return value != nullptr ? value : "";
+    if (value != nullptr)
+        return value;
+    if (errno != ENOENT && errno != 0)
+        FailReading(name, device);
+    return "";
 }
 
 bool Flag(udev_device* device, const char* name)
 {
-    return std::strcmp(Property(device, name), "1") == 0;
+    return Property(device, name) == "1";
 }
 
+// A sysfs attribute every input device has: missing, the device is gone.
 std::string Attribute(udev_device* device, const char* name)
 {
-    const char* value = device != nullptr ? udev_device_get_sysattr_value(device, name) : nullptr;
-    return value != nullptr ? value : "";
+    errno = 0;
+    const char* value = udev_device_get_sysattr_value(device, name);
+    if (value == nullptr)
+        FailReading(name, device);
+    return value;
+}
+
+uint16_t HexAttribute(udev_device* device, const char* name)
+{
+    return static_cast<uint16_t>(std::strtoul(Attribute(device, name).c_str(), nullptr, 16));
 }
 
 std::vector<std::string> InputLinks(udev_device* device)
 {
     std::vector<std::string> links;
-    for (udev_list_entry* entry = udev_device_get_devlinks_list_entry(device); entry != nullptr;
-         entry = udev_list_entry_get_next(entry)) {
+    errno = 0;
+    udev_list_entry* entry = udev_device_get_devlinks_list_entry(device);
+    if (entry == nullptr && errno == ENOMEM)
+        FailReading("the links", device);
+    for (; entry != nullptr; entry = udev_list_entry_get_next(entry)) {
         const std::string link = udev_list_entry_get_name(entry);
         if (link.rfind("/dev/input/by-id/", 0) == 0 || link.rfind("/dev/input/by-path/", 0) == 0)
             links.push_back(link);
@@ -55,73 +93,130 @@ bool HasModifiers(udev_device* input)
     return false;
 }
 
+std::string Resolved(const char* syspath)
+{
+    char* resolved = realpath(syspath, nullptr);
+    if (resolved == nullptr)
+        FailStep(errno, std::string("cannot resolve ") + Printable(syspath));
+    std::string path = resolved;
+    std::free(resolved);
+    return path;
+}
+
+// The syspath of the device the input device belongs to (a HID device, a
+// serio port), or "" for one that belongs to none.
+std::string ParentOf(udev_device* input)
+{
+    errno = 0;
+    udev_device* parent = udev_device_get_parent(input);
+    if (parent == nullptr && errno != ENOENT && errno != 0)
+        FailReading("the parent", input);
+    const char* syspath = parent != nullptr ? udev_device_get_syspath(parent) : nullptr;
+    return syspath != nullptr ? syspath : "";
+}
+
+void ReadCapabilities(udev_device* input, DeviceFacts& facts)
+{
+    const std::string rel = Attribute(input, "capabilities/rel");
+    facts.wheel = CapabilityHas(rel.c_str(), REL_WHEEL);
+    facts.anyWheel = false;
+    for (const unsigned code : {REL_WHEEL, REL_HWHEEL, REL_WHEEL_HI_RES, REL_HWHEEL_HI_RES})
+        facts.anyWheel = facts.anyWheel || CapabilityHas(rel.c_str(), code);
+    facts.modifiers = HasModifiers(input);
+}
+
 } // namespace
 
 bool CapabilityHas(const char* bitmap, unsigned code)
 {
-    std::vector<unsigned long> words;
-    std::istringstream in(bitmap);
-    for (std::string word; in >> word;)
-        words.push_back(std::strtoul(word.c_str(), nullptr, 16));
     const unsigned bits = sizeof(unsigned long) * CHAR_BIT;
     const size_t index = code / bits; // counted from the last word
+    std::vector<unsigned long> words;
+    for (const char* at = bitmap;;) {
+        char* end = nullptr;
+        const unsigned long word = std::strtoul(at, &end, 16);
+        if (end == at)
+            break;
+        words.push_back(word);
+        at = end;
+    }
     if (index >= words.size())
         return false;
     return (words[words.size() - 1 - index] >> (code % bits) & 1) != 0;
 }
 
-bool ForEachInputDevice(udev* context, const std::function<void(const DeviceFacts&)>& each)
-{
-    udev_enumerate* list = udev_enumerate_new(context);
-    const bool listed = list != nullptr && udev_enumerate_add_match_subsystem(list, "input") >= 0 &&
-                        udev_enumerate_scan_devices(list) >= 0;
-    for (udev_list_entry* entry = listed ? udev_enumerate_get_list_entry(list) : nullptr;
-         entry != nullptr; entry = udev_list_entry_get_next(entry)) {
-        udev_device* device =
-            udev_device_new_from_syspath(context, udev_list_entry_get_name(entry));
-        if (device == nullptr)
-            continue;
-        try {
-            if (const std::optional<DeviceFacts> facts = FactsOf(device))
-                each(*facts);
-        } catch (...) {
-            udev_device_unref(device);
-            udev_enumerate_unref(list);
-            throw;
-        }
-        udev_device_unref(device);
-    }
-    const int error = errno;
-    udev_enumerate_unref(list);
-    errno = error;
-    return listed;
-}
-
 std::optional<DeviceFacts> FactsOf(udev_device* device)
 {
-    const char* node = udev_device_get_devnode(device);
+    errno = 0;
     const char* sysname = udev_device_get_sysname(device);
-    if (node == nullptr || sysname == nullptr || std::strncmp(sysname, "event", 5) != 0 ||
-        !udev_device_get_is_initialized(device))
+    if (sysname == nullptr)
+        FailReading("the name", device);
+    if (std::strncmp(sysname, "event", 5) != 0)
         return std::nullopt;
+    errno = 0;
+    if (!udev_device_get_is_initialized(device)) {
+        if (errno != 0)
+            FailReading("whether udev is done", device);
+        return std::nullopt;
+    }
+    errno = 0;
+    const char* node = udev_device_get_devnode(device);
+    if (node == nullptr)
+        FailReading("the node", device);
+    errno = 0;
     udev_device* input = udev_device_get_parent_with_subsystem_devtype(device, "input", nullptr);
+    if (input == nullptr)
+        FailReading("the input device", device);
     DeviceFacts facts;
     facts.node = node;
+    facts.syspath = Resolved(udev_device_get_syspath(device));
+    errno = 0;
+    const char* inputName = udev_device_get_sysname(input);
+    if (inputName == nullptr)
+        FailReading("the name", input);
+    facts.input = inputName;
+    facts.parent = ParentOf(input);
     facts.name = Attribute(input, "name");
     facts.phys = Attribute(input, "phys");
-    const char* syspath = udev_device_get_syspath(device);
-    if (syspath != nullptr) {
-        char* resolved = realpath(syspath, nullptr);
-        facts.syspath = resolved != nullptr ? resolved : syspath;
-        std::free(resolved);
-    }
+    facts.vendor = HexAttribute(input, "id/vendor");
+    facts.product = HexAttribute(input, "id/product");
     facts.links = InputLinks(device);
     facts.bus = Property(device, "ID_BUS");
     facts.mouse = Flag(device, "ID_INPUT_MOUSE");
     facts.touchpad = Flag(device, "ID_INPUT_TOUCHPAD");
     facts.tablet = Flag(device, "ID_INPUT_TABLET");
     facts.pointingStick = Flag(device, "ID_INPUT_POINTINGSTICK");
-    facts.wheel = CapabilityHas(Attribute(input, "capabilities/rel").c_str(), REL_WHEEL);
-    facts.modifiers = HasModifiers(input);
+    ReadCapabilities(input, facts);
     return facts;
+}
+
+std::optional<DeviceFacts> FactsAt(udev* context, const std::string& syspath)
+{
+    errno = 0;
+    const std::unique_ptr<udev_device, DeviceUnref> device(
+        udev_device_new_from_syspath(context, syspath.c_str()));
+    if (device == nullptr)
+        FailStep(errno != 0 ? errno : ENODEV, "cannot read " + Printable(syspath));
+    return FactsOf(device.get());
+}
+
+std::vector<std::string> ListInputDevices(udev* context)
+{
+    errno = 0;
+    const std::unique_ptr<udev_enumerate, EnumerateUnref> list(udev_enumerate_new(context));
+    if (list == nullptr)
+        FailStep(errno != 0 ? errno : ENOMEM, "cannot list the input devices");
+    if (const int error = udev_enumerate_add_match_subsystem(list.get(), "input"); error < 0)
+        FailStep(-error, "cannot list the input devices");
+    if (const int error = udev_enumerate_scan_devices(list.get()); error < 0)
+        FailStep(-error, "cannot list the input devices");
+    errno = 0;
+    udev_list_entry* entry = udev_enumerate_get_list_entry(list.get());
+    // ENODATA: there is none.
+    if (entry == nullptr && errno != ENODATA && errno != 0)
+        FailStep(errno, "cannot list the input devices");
+    std::vector<std::string> syspaths;
+    for (; entry != nullptr; entry = udev_list_entry_get_next(entry))
+        syspaths.push_back(udev_list_entry_get_name(entry));
+    return syspaths;
 }

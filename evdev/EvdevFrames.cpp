@@ -86,73 +86,112 @@ WheelPair<int64> EvdevFrames::Sums::Deltas(bool notches) const
                    : WheelPair<int64>{hh, InOtherConvention(true, wh)};
 }
 
-EventBlock EvdevFrames::Process(input_event* events, size_t count)
+uint32 ModifiersTested(const Spindrel& filter)
 {
-    size_t ready = 0;      // the frames done, compacted at the front
-    size_t frameStart = 0; // the first event of the frame being read
-    for (size_t i = fPending; i < count; i++) {
-        const input_event& event = events[i];
-        if (fSource == nullptr)
-            fModifiers.Observe(event);
-        size_t length = i + 1 - frameStart;
-        if (event.type == EV_SYN && event.code == SYN_REPORT) {
-            length = EndFrame(events + frameStart, length);
-        } else {
-            if (IsWheelEvent(event))
-                fSums.Add(event);
-            if (length < kMaxFrameEvents)
-                continue;
-            fSums = Sums{};
-        }
-        if (ready != frameStart)
-            std::memmove(events + ready, events + frameStart, length * sizeof *events);
-        ready += length;
-        frameStart = i + 1;
-    }
-    fPending = count - frameStart;
-    if (ready != frameStart)
-        std::memmove(events + ready, events + frameStart, fPending * sizeof *events);
-    return {ready, fPending};
+    return (filter.speedup_factor != 0 ? filter.accel_key : 0) | filter.wheel_toggle_key |
+           filter.bypass_key;
 }
 
-size_t EvdevFrames::EndFrame(input_event* frame, size_t length)
+EvdevFrames::EvdevFrames(const Spindrel& filter, std::vector<WheelFrame>* trace,
+                         ModifierSource* modifiers)
+    : fFilter(&filter), fTrace(trace), fSource(modifiers), fTested(ModifiersTested(filter))
+{
+}
+
+void EvdevFrames::Rebind(const Spindrel& filter)
+{
+    fFilter = &filter;
+    fTested = ModifiersTested(filter);
+}
+
+void EvdevFrames::DropUnfinished()
+{
+    fLength = 0;
+    fSums = Sums{};
+}
+
+void EvdevFrames::Take(const input_event* events, size_t count, Microseconds, FrameSink& out)
+{
+    fStateAsked = false;
+    for (size_t i = 0; i < count; i++)
+        Add(events[i], out);
+}
+
+void EvdevFrames::Finish(FrameSink& out)
+{
+    if (fLength > 0)
+        out.Put(fFrame, fLength);
+    DropUnfinished();
+}
+
+void EvdevFrames::Add(const input_event& event, FrameSink& out)
+{
+    if (fSource == nullptr)
+        fModifiers.Observe(event);
+    fFrame[fLength++] = event;
+    if (event.type == EV_SYN && event.code == SYN_REPORT) {
+        EndFrame(out);
+        return;
+    }
+    if (IsWheelEvent(event))
+        fSums.Add(event);
+    // A frame as long as a frame may be goes out as it came.
+    if (fLength == kMaxFrameEvents)
+        Finish(out);
+}
+
+uint32 EvdevFrames::StateAtFrameEnd()
+{
+    if (fSource == nullptr)
+        return fModifiers.State();
+    if (!fStateAsked) {
+        fAsked = fSource->State(fTested);
+        fStateAsked = true;
+    }
+    return fAsked;
+}
+
+void EvdevFrames::EndFrame(FrameSink& out)
 {
     const Sums in = fSums;
     fSums = Sums{};
-    if (!in.wheel)
-        return length;
-    const uint32 state = fSource != nullptr ? fSource->State() : fModifiers.State();
-    const WheelRule rule = fFilter.RuleFor(state);
+    if (!in.wheel) {
+        out.Put(fFrame, fLength);
+        fLength = 0;
+        return;
+    }
+    const uint32 state = StateAtFrameEnd();
+    const WheelRule rule = fFilter->RuleFor(state);
     if (!rule.bypass) {
         const WheelPair<int64> notches = in.Deltas(true);
         const float h = static_cast<float>(notches.h);
         const float v = static_cast<float>(notches.v);
-        if (in.classic && fFilter.IsSecondWheel(h, v)) {
-            length = RewriteSecondWheel(frame, length, rule, fFilter.SecondWheelTurnedUp(v));
+        if (in.classic && fFilter->IsSecondWheel(h, v)) {
+            fLength = RewriteSecondWheel(rule, fFilter->SecondWheelTurnedUp(v));
         } else if (!rule.IsIdentity()) {
-            for (size_t i = 0; i < length; i++) {
-                if (IsWheelEvent(frame[i]))
-                    MoveByRule(frame[i], rule);
+            for (size_t i = 0; i < fLength; i++) {
+                if (IsWheelEvent(fFrame[i]))
+                    MoveByRule(fFrame[i], rule);
             }
         }
     }
     if (fTrace != nullptr)
-        Trace(in, frame, length, state);
-    return length;
+        Trace(in, state);
+    out.Put(fFrame, fLength);
+    fLength = 0;
 }
 
 // The classic events become one event of the step, the high-resolution ones
 // one event of the step in their units, each where the first of its kind
 // stood.
-size_t EvdevFrames::RewriteSecondWheel(input_event* frame, size_t length, const WheelRule& rule,
-                                       bool turnedUp) const
+size_t EvdevFrames::RewriteSecondWheel(const WheelRule& rule, bool turnedUp)
 {
     const AxisDelta<int64> steps[2] = {SecondWheelStep(rule, turnedUp, int64{1}),
                                        SecondWheelStep(rule, turnedUp, kHighResolutionNotch)};
     bool written[2] = {false, false}; // classic, high-resolution
     size_t kept = 0;
-    for (size_t i = 0; i < length; i++) {
-        input_event event = frame[i];
+    for (size_t i = 0; i < fLength; i++) {
+        input_event event = fFrame[i];
         if (IsWheelEvent(event)) {
             const int kind = IsHighResolution(event.code) ? 1 : 0;
             if (written[kind])
@@ -160,17 +199,17 @@ size_t EvdevFrames::RewriteSecondWheel(input_event* frame, size_t length, const 
             written[kind] = true;
             Write(event, steps[kind]);
         }
-        frame[kept++] = event;
+        fFrame[kept++] = event;
     }
     return kept;
 }
 
-void EvdevFrames::Trace(const Sums& in, const input_event* frame, size_t length, uint32 state) const
+void EvdevFrames::Trace(const Sums& in, uint32 state) const
 {
     Sums out;
-    for (size_t i = 0; i < length; i++) {
-        if (IsWheelEvent(frame[i]))
-            out.Add(frame[i]);
+    for (size_t i = 0; i < fLength; i++) {
+        if (IsWheelEvent(fFrame[i]))
+            out.Add(fFrame[i]);
     }
     fTrace->push_back({in.Deltas(in.classic), out.Deltas(in.classic), in.classic, state});
 }

@@ -1,7 +1,8 @@
-// The filter on a Linux evdev event stream, as an interception-tools filter.
-// Every event passes unchanged and in order but the wheel events of a frame
-// (the events up to a SYN_REPORT), which are rewritten in place by the
-// filter's own rule (addon/WheelRule.h):
+// The filter on a Linux evdev event stream, for both Linux routes: the
+// daemon's copy of each mouse, and spindrel evdev in a pipeline. Every
+// event passes unchanged and in order but the wheel events of a frame (the
+// events up to a SYN_REPORT), which are rewritten by the filter's own rule
+// (addon/WheelRule.h):
 //
 // - A frame's wheel message has the horizontal delta REL_HWHEEL and the
 //   vertical delta -REL_WHEEL (the platform scrolls down for positive); the
@@ -20,8 +21,8 @@
 // - Values are clamped to 32 bits as they are written. While the bypass
 //   modifier is active, frames pass untouched.
 //
-// Modifier keys and lock LEDs in the stream give the modifier state at each
-// frame's SYN_REPORT (see EvdevModifiers.h).
+// Where a frame ends is decided here alone: at its SYN_REPORT, or when it
+// grows to kMaxFrameEvents without one, in which case it goes out as it came.
 #ifndef SPINDREL_EVDEV_FRAMES_H
 #define SPINDREL_EVDEV_FRAMES_H
 
@@ -48,33 +49,41 @@ struct WheelFrame
 WheelPair<float> NotchFractions(const WheelPair<int64>& units);
 
 // Where a frame's modifier state comes from when the stream does not carry
-// it: the daemon asks the kernel for its keyboards' state. Asked once for
-// each frame with wheel events, at its SYN_REPORT.
+// it: the daemon asks the kernel for its keyboards' state.
 class ModifierSource
 {
   public:
-    virtual uint32 State() = 0;
+    // The modifiers on now, as the platform's bits; only the bits of wanted
+    // need be right.
+    virtual uint32 State(uint32 wanted) = 0;
 
   protected:
     ~ModifierSource() = default;
 };
 
-class EvdevFrames
+// The modifier bits a record's rule can test: what a ModifierSource is asked
+// for.
+uint32 ModifiersTested(const Spindrel& filter);
+
+class EvdevFrames final : public EventStage
 {
   public:
     // trace, when not null, gets a WheelFrame for each frame with wheel
-    // events. modifiers, when not null, gives the modifier state; otherwise
-    // the stream's own modifier keys and lock LEDs do.
+    // events. modifiers, when not null, gives the modifier state, asked once
+    // for each Take that holds a wheel frame; otherwise the stream's own
+    // modifier keys and lock LEDs do (see EvdevModifiers.h), at each frame's
+    // SYN_REPORT. Allocates nothing but the trace's entries.
     explicit EvdevFrames(const Spindrel& filter, std::vector<WheelFrame>* trace = nullptr,
-                         ModifierSource* modifiers = nullptr)
-        : fFilter(filter), fTrace(trace), fSource(modifiers)
-    {
-    }
+                         ModifierSource* modifiers = nullptr);
 
-    // The stage of `spindrel evdev` (see EventStage): rewrites every frame
-    // that ends among the events, in place. At the end of the stream the
-    // pending events go out as they are.
-    EventBlock Process(input_event* events, size_t count);
+    void Take(const input_event* events, size_t count, Microseconds now, FrameSink& out) override;
+    // The unfinished frame goes out as it is.
+    void Finish(FrameSink& out) override;
+
+    // Throws the unfinished frame away: the kernel dropped the rest of it.
+    void DropUnfinished();
+    // The settings from the next frame on, the unfinished one included.
+    void Rebind(const Spindrel& filter);
 
   private:
     // The wheel events of the frame read so far, summed per code.
@@ -88,18 +97,24 @@ class EvdevFrames
         WheelPair<int64> Deltas(bool notches) const;
     };
 
-    // Rewrites a whole frame in place; returns its new length.
-    size_t EndFrame(input_event* frame, size_t length);
-    size_t RewriteSecondWheel(input_event* frame, size_t length, const WheelRule& rule,
-                              bool turnedUp) const;
-    void Trace(const Sums& in, const input_event* frame, size_t length, uint32 state) const;
+    void Add(const input_event& event, FrameSink& out);
+    // Rewrites the whole frame in fFrame and puts it.
+    void EndFrame(FrameSink& out);
+    uint32 StateAtFrameEnd();
+    size_t RewriteSecondWheel(const WheelRule& rule, bool turnedUp);
+    void Trace(const Sums& in, uint32 state) const;
 
-    const Spindrel& fFilter;
+    const Spindrel* fFilter;
     std::vector<WheelFrame>* fTrace;
     ModifierSource* fSource;
+    uint32 fTested;
     EvdevModifiers fModifiers;
+    // The source's answer within one Take.
+    bool fStateAsked = false;
+    uint32 fAsked = 0;
     Sums fSums;
-    size_t fPending = 0; // events of the unfinished frame, already read
+    size_t fLength = 0; // events of the unfinished frame
+    input_event fFrame[kMaxFrameEvents];
 };
 
 // True for REL_WHEEL, REL_HWHEEL and their high-resolution codes.

@@ -33,12 +33,17 @@ bool IsModifierEvent(const input_event& event)
     return IndexOf(event) >= 0;
 }
 
-EventBlock KeepModifierEvents(input_event* events, size_t count)
+void ModifierEventsOnly::Take(const input_event* events, size_t count, Microseconds, FrameSink& out)
 {
-    size_t kept = 0;
-    for (size_t i = 0; i < count; i++) {
-        if (IsModifierEvent(events[i]))
-            events[kept++] = events[i];
+    // Each run of modifier events goes out as it stands.
+    size_t run = 0;
+    for (size_t i = 0; i <= count; i++) {
+        if (i < count && IsModifierEvent(events[i])) {
+            run++;
+            continue;
+        }
+        if (run > 0)
+            out.Put(events + i - run, run);
+        run = 0;
     }
-    return {kept, 0};
 }

@@ -33,8 +33,13 @@ class EvdevModifiers
 // repeat or release, or a lock LED's change.
 bool IsModifierEvent(const input_event& event);
 
-// The stage of `spindrel modifiers`: keeps the modifier key and lock LED
-// events, in order, and drops every other one, SYN_REPORTs included.
-EventBlock KeepModifierEvents(input_event* events, size_t count);
+// The stage of `spindrel modifiers`: passes the modifier key and lock LED
+// events on, in order, and drops every other one, SYN_REPORTs included.
+class ModifierEventsOnly final : public EventStage
+{
+  public:
+    void Take(const input_event* events, size_t count, Microseconds now, FrameSink& out) override;
+    void Finish(FrameSink&) override {}
+};
 
 #endif // SPINDREL_EVDEV_MODIFIERS_H

@@ -1,9 +1,12 @@
 #include "evdev/EventPump.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -11,7 +14,26 @@ namespace {
 // Events a read may bring: large, so that a pipe's contents come in few reads.
 const size_t kReadBlockEvents = 4096;
 
+// How long poll may wait for input before what is held back is due.
+int PollTimeout(Microseconds due)
+{
+    const Microseconds wait = due - MonotonicNow();
+    return wait <= 0 ? 0 : static_cast<int>((wait + 999) / 1000);
+}
+
 } // namespace
+
+Microseconds MonotonicNow()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return Microseconds{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
+}
+
+Microseconds EventTime(const input_event& event)
+{
+    return Microseconds{event.input_event_sec} * 1000000 + event.input_event_usec;
+}
 
 int WriteAll(int fd, const void* data, size_t size)
 {
@@ -28,17 +50,59 @@ int WriteAll(int fd, const void* data, size_t size)
     return 0;
 }
 
-PumpResult PumpEvents(int in, int out, const EventStage& stage,
-                      const std::function<void()>& afterBlock)
+void EventWriter::Put(const input_event* events, size_t count)
 {
-    // Whole events at the front, then at most one partial event; room
-    // besides for the pending events of an unfinished frame.
-    std::vector<input_event> buffer(kMaxFrameEvents + kReadBlockEvents + 1);
+    if (fError != 0)
+        return;
+    if (fCount + count > kCapacity)
+        Flush();
+    if (count > kCapacity) {
+        fError = WriteAll(fFd, events, count * sizeof *events);
+        return;
+    }
+    std::memcpy(fBuffer + fCount, events, count * sizeof *events);
+    fCount += count;
+}
+
+int EventWriter::Flush()
+{
+    if (fError == 0 && fCount > 0)
+        fError = WriteAll(fFd, fBuffer, fCount * sizeof *fBuffer);
+    fCount = 0;
+    const int error = fError;
+    fError = 0;
+    return error;
+}
+
+PumpResult PumpEvents(int in, int out, EventStage& stage, const std::function<void()>& afterBlock)
+{
+    // Whole events at the front, then at most one partial event.
+    std::vector<input_event> buffer(kReadBlockEvents + 1);
     char* bytes = reinterpret_cast<char*>(buffer.data());
     const size_t capacity = buffer.size() * sizeof(input_event);
-    size_t have = 0;    // bytes in the buffer
-    size_t pending = 0; // events at the front the stage has seen
+    const auto writer = std::make_unique<EventWriter>(out);
+    const auto written = [&]() -> int {
+        const int error = writer->Flush();
+        if (error == 0 && afterBlock)
+            afterBlock();
+        return error;
+    };
+    size_t have = 0; // bytes in the buffer
     for (;;) {
+        // Only while something is held back is the input waited for with a
+        // timeout; otherwise a read waits.
+        if (const std::optional<Microseconds> due = stage.Due()) {
+            pollfd readable{in, POLLIN, 0};
+            const int ready = poll(&readable, 1, PollTimeout(*due));
+            if (ready < 0 && errno != EINTR)
+                return {PumpResult::ReadFailed, errno, 0};
+            if (ready <= 0) {
+                stage.Release(MonotonicNow(), *writer);
+                if (const int error = written(); error != 0)
+                    return {PumpResult::WriteFailed, error, 0};
+                continue;
+            }
+        }
         const ssize_t got = read(in, bytes + have, capacity - have);
         if (got < 0 && errno == EINTR)
             continue;
@@ -48,24 +112,17 @@ PumpResult PumpEvents(int in, int out, const EventStage& stage,
             break;
         have += static_cast<size_t>(got);
         const size_t whole = have / sizeof(input_event);
-        const EventBlock block = stage(buffer.data(), whole);
-        if (const int error = WriteAll(out, bytes, block.ready * sizeof(input_event)); error != 0)
+        stage.Take(buffer.data(), whole, MonotonicNow(), *writer);
+        if (const int error = written(); error != 0)
             return {PumpResult::WriteFailed, error, 0};
-        if (afterBlock)
-            afterBlock();
-        // The pending events, then the partial one, move to the front.
-        const size_t partial = have - whole * sizeof(input_event);
-        pending = block.pending;
-        std::memmove(bytes, bytes + block.ready * sizeof(input_event),
-                     pending * sizeof(input_event));
-        std::memmove(bytes + pending * sizeof(input_event), bytes + whole * sizeof(input_event),
-                     partial);
-        have = pending * sizeof(input_event) + partial;
+        // The partial event moves to the front.
+        have -= whole * sizeof(input_event);
+        std::memmove(bytes, bytes + whole * sizeof(input_event), have);
     }
-    if (const int error = WriteAll(out, bytes, pending * sizeof(input_event)); error != 0)
+    stage.Finish(*writer);
+    if (const int error = written(); error != 0)
         return {PumpResult::WriteFailed, error, 0};
-    const size_t partial = have - pending * sizeof(input_event);
-    if (partial != 0)
-        return {PumpResult::PartialEvent, 0, partial};
+    if (have != 0)
+        return {PumpResult::PartialEvent, 0, have};
     return {PumpResult::Ended, 0, 0};
 }

@@ -1,29 +1,81 @@
-// Moves struct input_event records from one descriptor to another through a
-// stage that rewrites them, as an interception-tools filter does.
+// Moving struct input_event records from a reader to a writer through a
+// stage that rewrites them: the frames' sink and the buffered writer both
+// Linux routes write with, and the pump of spindrel evdev and modifiers.
 #ifndef SPINDREL_EVENT_PUMP_H
 #define SPINDREL_EVENT_PUMP_H
 
 #include <linux/input.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 // A frame this long without a SYN_REPORT is no frame: a stage lets it go out
 // as it came rather than hold it back, so that it never keeps more pending.
 constexpr size_t kMaxFrameEvents = 1024;
 
-// What a stage of the pump made of a block of events.
-struct EventBlock
+// Times in microseconds: CLOCK_MONOTONIC's for when events were read, and an
+// event's own stamp.
+using Microseconds = int64_t;
+Microseconds MonotonicNow();
+Microseconds EventTime(const input_event& event);
+
+// Where a stage puts what it makes: whole frames (or lone events, for a
+// stage that keeps no frames), in order.
+class FrameSink
 {
-    size_t ready;   // events at the front that are done, to go out
-    size_t pending; // events right after them that begin an unfinished frame
+  public:
+    virtual void Put(const input_event* events, size_t count) = 0;
+
+  protected:
+    ~FrameSink() = default;
 };
 
-// A stage of the pump: rewrites a block of events in place. events[0, count)
-// start with the pending events of the last call, as it left them, and go on
-// with new ones; the events that are ready then stand at the front, and the
-// pending ones (fewer than kMaxFrameEvents) right after them.
-using EventStage = std::function<EventBlock(input_event* events, size_t count)>;
+// A sink that gathers what is put for one write() to a descriptor: the
+// readers of a device see a read's frames at once, each whole.
+class EventWriter final : public FrameSink
+{
+  public:
+    explicit EventWriter(int fd) : fFd(fd) {}
+
+    // Buffers the events; when they would not fit, what is buffered is
+    // written first. After a failed write, drops everything.
+    void Put(const input_event* events, size_t count) override;
+    // Writes what is buffered. Returns 0, or the errno of the first write
+    // that failed since the last Flush (EIO for one that wrote nothing).
+    int Flush();
+
+  private:
+    static constexpr size_t kCapacity = 4 * kMaxFrameEvents;
+
+    int fFd;
+    int fError = 0;
+    size_t fCount = 0;
+    input_event fBuffer[kCapacity];
+};
+
+// A stage of the pump. It keeps what it has not finished (an unfinished
+// frame, events it holds back) and puts the rest to the sink.
+class EventStage
+{
+  public:
+    // Events in the order they came; now is when they were read.
+    virtual void Take(const input_event* events, size_t count, Microseconds now,
+                      FrameSink& out) = 0;
+    // When something held back is due to go out, if anything is.
+    virtual std::optional<Microseconds> Due() const { return std::nullopt; }
+    // Puts what is due by now.
+    virtual void Release(Microseconds now, FrameSink& out)
+    {
+        static_cast<void>(now), static_cast<void>(out);
+    }
+    // The input ended: everything kept goes out as it is.
+    virtual void Finish(FrameSink& out) = 0;
+
+  protected:
+    ~EventStage() = default;
+};
 
 struct PumpResult
 {
@@ -38,17 +90,17 @@ struct PumpResult
     size_t partialBytes; // for PartialEvent
 };
 
-// Reads from in until its end, a block at a time as the reads bring them,
-// and writes what the stage makes of each block to out before reading again,
-// so that no event waits for input that comes after it: from a device, each
-// read is a frame. At the end, the stage's pending events go out as they
-// are, then a partial event is reported. afterBlock, when set, runs after
-// each block is written.
 // Writes size bytes to fd, however many writes it takes. Returns 0, or the
 // errno of the write that failed (EIO for a write that wrote nothing).
 int WriteAll(int fd, const void* bytes, size_t size);
 
-PumpResult PumpEvents(int in, int out, const EventStage& stage,
+// Reads from in until its end, a block at a time as the reads bring them,
+// and writes what the stage makes of each block to out before reading again,
+// so that no event waits for input that comes after it: from a device, each
+// read is a frame. What the stage holds back goes out when it is due, even
+// while no input comes. At the end, what the stage keeps goes out, then a
+// partial event is reported. afterBlock, when set, runs after each write.
+PumpResult PumpEvents(int in, int out, EventStage& stage,
                       const std::function<void()>& afterBlock = {});
 
 #endif // SPINDREL_EVENT_PUMP_H

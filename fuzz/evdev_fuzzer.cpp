@@ -4,6 +4,7 @@
 // and each wheel event as the rule says, which this file states again on its
 // own. Any crash, sanitizer report or broken invariant is a finding.
 #include "addon/ModifierNames.h"
+#include "evdev/EvdevFrames.h"
 #include "fuzz/MemoryFile.h"
 #include "harness/EventBlocks.h"
 

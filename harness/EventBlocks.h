@@ -1,32 +1,40 @@
-// Hands a stream of events to a frame rewriter block by block, as reads
-// bring them to the pump, and collects what comes out: for the tests and the
-// fuzzer, which check that where reads cut a stream makes no difference.
+// Hands a stream of events to a stage block by block, as reads bring them
+// to the pump, and collects what comes out: for the tests and the fuzzer,
+// which check that where reads cut a stream makes no difference.
 #ifndef SPINDREL_EVENT_BLOCKS_H
 #define SPINDREL_EVENT_BLOCKS_H
 
-#include "evdev/EvdevFrames.h"
+#include "evdev/EventPump.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <vector>
 
-inline std::vector<input_event> RewriteInBlocks(EvdevFrames& frames,
-                                                const std::vector<input_event>& in, size_t block)
+// A sink that keeps what is put, and where each put began.
+class CollectedFrames final : public FrameSink
 {
-    std::vector<input_event> buffer;
-    std::vector<input_event> out;
-    for (size_t from = 0; from < in.size(); from += block) {
-        buffer.insert(buffer.end(), in.begin() + static_cast<long>(from),
-                      in.begin() + static_cast<long>(std::min(in.size(), from + block)));
-        const EventBlock done = frames.Process(buffer.data(), buffer.size());
-        if (done.ready + done.pending > buffer.size() || done.pending >= kMaxFrameEvents)
-            throw std::logic_error("a block larger than the buffer, or an unbounded frame");
-        out.insert(out.end(), buffer.begin(), buffer.begin() + static_cast<long>(done.ready));
-        buffer.erase(buffer.begin(), buffer.begin() + static_cast<long>(done.ready));
-        buffer.resize(done.pending);
+  public:
+    void Put(const input_event* events, size_t count) override
+    {
+        starts.push_back(out.size());
+        out.insert(out.end(), events, events + count);
     }
-    out.insert(out.end(), buffer.begin(), buffer.end());
-    return out;
+    std::vector<input_event> out;
+    std::vector<size_t> starts;
+};
+
+// The stream through the stage, block events a read, read at the times of
+// now (one each block, the last one for all that is left), then finished.
+inline std::vector<input_event> RewriteInBlocks(EventStage& stage,
+                                                const std::vector<input_event>& in, size_t block,
+                                                Microseconds now = 0)
+{
+    CollectedFrames collected;
+    for (size_t from = 0; from < in.size(); from += block) {
+        const size_t count = std::min(block, in.size() - from);
+        stage.Take(in.data() + from, count, now, collected);
+    }
+    stage.Finish(collected);
+    return collected.out;
 }
 
 #endif // SPINDREL_EVENT_BLOCKS_H

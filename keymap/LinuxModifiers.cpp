@@ -34,3 +34,13 @@ uint32 ModifierBitsOf(uint32 rowsOn)
     }
     return bits;
 }
+
+uint32 ModifierBitsOfType(uint16_t type)
+{
+    uint32 bits = 0;
+    for (const LinuxModifier& modifier : kLinuxModifiers) {
+        if (modifier.type == type)
+            bits |= modifier.bits;
+    }
+    return bits;
+}

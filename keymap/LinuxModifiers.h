@@ -28,4 +28,7 @@ extern const LinuxModifier kLinuxModifiers[12];
 // one bit a row (bit i for kLinuxModifiers[i]).
 uint32 ModifierBitsOf(uint32 rowsOn);
 
+// Every bit the keys (EV_KEY) or the locks (EV_LED) of the table give.
+uint32 ModifierBitsOfType(uint16_t type);
+
 #endif // SPINDREL_LINUX_MODIFIERS_H

@@ -1,16 +1,20 @@
 // What spindrel daemon does with each kind of device, decided on udev's
 // facts alone; what it keeps of it for spindrel devices; and the modifier
 // state it reads from the kernel's bitmaps.
+#include "daemon/DeviceError.h"
 #include "daemon/DeviceRole.h"
-#include "daemon/DeviceStates.h"
 #include "daemon/KernelModifiers.h"
+#include "daemon/RuntimeFolder.h"
 #include "daemon/UdevFacts.h"
+#include "harness/TempDir.h"
 
 #include <InterfaceDefs.h>
 
 #include <gtest/gtest.h>
 
 #include <linux/input.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,11 +60,11 @@ TEST(DeviceRole, EachKindOfDeviceIsGrabbedWatchedOrLeftForItsReason)
          {},
          Role::Grab,
          "a mouse with a wheel, and keys that count as modifiers"},
-        {"the daemon's own copy, even named with --device",
+        {"another's device with the phys of a copy",
          with([](DeviceFacts& f) { f.phys = "spindrel/usb/usb-0000:00:14.0-2/input0"; }),
-         {{"/dev/input/event4"}, {}},
-         Role::Leave,
-         "a copy the daemon made"},
+         {},
+         Role::Grab,
+         "a mouse with a wheel"},
         {"a mouse excluded by its link",
          Mouse(),
          {{}, {link}},
@@ -134,6 +138,68 @@ TEST(DeviceRole, EachKindOfDeviceIsGrabbedWatchedOrLeftForItsReason)
     }
 }
 
+// A mouse's tilt, or the wheel of a receiver's consumer control, can be a
+// node of its own beside the mouse's, on the same HID device.
+TEST(DeviceRole, AWheelOnANodeOfItsOwnIsTakenWithTheMouseOfItsDevice)
+{
+    DeviceFacts tilt;
+    tilt.node = "/dev/input/event5";
+    tilt.name = "Microsoft Optical Mouse with Tilt Wheel Consumer Control";
+    tilt.parent = "/sys/devices/virtual/misc/uhid/0003:045E:00D1.0001";
+    tilt.anyWheel = true;
+    DeviceFacts mouse = Mouse();
+    mouse.parent = tilt.parent;
+    const auto with = [&tilt](auto change) {
+        DeviceFacts facts = tilt;
+        change(facts);
+        return facts;
+    };
+    const struct
+    {
+        const char* what;
+        DeviceFacts facts;
+        const DeviceFacts* mouse;
+        DeviceChoices choices;
+        Role role;
+        std::string reason;
+    } cases[] = {
+        {"its wheel",
+         tilt,
+         &mouse,
+         {},
+         Role::Grab,
+         "the wheel of the mouse /dev/input/event4, on the same device"},
+        {"its wheel, and keys",
+         with([](DeviceFacts& f) { f.modifiers = true; }),
+         &mouse,
+         {},
+         Role::Grab,
+         "the wheel of the mouse /dev/input/event4, on the same device"},
+        {"no mouse on its device",
+         tilt,
+         nullptr,
+         {},
+         Role::Leave,
+         "neither a mouse nor a keyboard"},
+        {"no wheel",
+         with([](DeviceFacts& f) { f.anyWheel = false; }),
+         &mouse,
+         {},
+         Role::Leave,
+         "neither a mouse nor a keyboard"},
+        {"excluded", tilt, &mouse, {{}, {tilt.node}}, Role::Leave, "named with --exclude"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Decision decision = Decide(c.facts, c.choices, c.mouse);
+        EXPECT_EQ(RoleName(decision.role), std::string(RoleName(c.role)));
+        EXPECT_EQ(decision.reason, c.reason);
+    }
+    EXPECT_TRUE(GrabsAsMouse(mouse, {}));
+    EXPECT_FALSE(GrabsAsMouse(mouse, {{}, {mouse.name}})) << "an excluded mouse brings no wheel";
+    EXPECT_FALSE(GrabsAsMouse(tilt, {}));
+}
+
 TEST(DeviceRole, SysfsCapabilityBitmapsReadFromTheirLastWord)
 {
     // A mouse's rel bitmap: REL_X, REL_Y, REL_HWHEEL, REL_WHEEL, REL_WHEEL_HI_RES,
@@ -165,19 +231,106 @@ TEST(DeviceRole, TheKernelsKeyAndLedBitmapsGiveThePlatformsBits)
     EXPECT_EQ(ModifierStateOf(keys, 1, leds, 0), 0u);
 }
 
-TEST(DeviceStates, WhatTheDaemonDoesReadsBackAsWritten)
+TEST(DaemonState, WhatTheDaemonDoesReadsBackAsWritten)
 {
-    const std::vector<DeviceState> states = {
-        {"/dev/input/event4", "Logitech\tUSB Receiver", {Role::Grab, "a mouse with a wheel"}},
-        {"/dev/input/event2", "AT keyboard", {Role::Watch, "a keyboard"}},
-        {"/dev/input/event7", "Mouse", {Role::Leave, "another program holds it;\ntried again"}},
+    DaemonState state;
+    state.process = {4321, 987654};
+    state.devices = {
+        {"/dev/input/event4",
+         "Logitech\tUSB\\Receiver\n",
+         "046d:c52b",
+         "/dev/input/by-id/usb-Logitech_USB_Receiver-event-mouse",
+         {Role::Grab, "a mouse with a wheel"}},
+        {"/dev/input/event2", "", "0001:0001", "", {Role::Watch, "a keyboard"}},
+        {"/dev/input/event7", "Mouse", "1d50:6190", "", {Role::Leave, "another program holds it"}},
     };
-    const std::vector<DeviceState> read = ParseStates(StatesText(states) + "broken line\n");
-    ASSERT_EQ(read.size(), 3u);
-    EXPECT_EQ(read[0].name, "Logitech USB Receiver"); // no field ends inside a name
-    EXPECT_EQ(read[1].decision.role, Role::Watch);
-    EXPECT_EQ(read[2].decision.role, Role::Leave);
-    EXPECT_EQ(read[2].decision.reason, "another program holds it; tried again");
+    const DaemonState read = ParseState(StateText(state), "state");
+    EXPECT_EQ(read.process.pid, 4321);
+    EXPECT_EQ(read.process.started, 987654u);
+    ASSERT_EQ(read.devices.size(), 3u);
+    for (size_t i = 0; i < 3; i++) {
+        EXPECT_EQ(read.devices[i].node, state.devices[i].node);
+        EXPECT_EQ(read.devices[i].name, state.devices[i].name) << "names kept byte for byte";
+        EXPECT_EQ(read.devices[i].ids, state.devices[i].ids);
+        EXPECT_EQ(read.devices[i].link, state.devices[i].link);
+        EXPECT_EQ(read.devices[i].decision.role, state.devices[i].decision.role);
+        EXPECT_EQ(read.devices[i].decision.reason, state.devices[i].decision.reason);
+    }
 }
 
+TEST(DaemonState, AnyLineThatDoesNotReadIsTold)
+{
+    DaemonState state;
+    state.process = {4321, 987654};
+    state.devices = {{"/dev/input/event4", "Mouse", "046d:c52b", "", {Role::Grab, "a mouse"}}};
+    const std::string good = StateText(state);
+    const struct
+    {
+        const char* what;
+        std::string text;
+        const char* told;
+    } cases[] = {
+        {"empty", "", "state does not name the daemon's process"},
+        {"cut short", good.substr(0, good.size() - 3), "line 3 of state is cut short"},
+        {"another first line", "spindrel-state 2\n" + good.substr(good.find('\n') + 1),
+         "line 1 of state does not read"},
+        {"an unknown role",
+         good.substr(0, good.find("grab")) + "take" + good.substr(good.find("grab") + 4),
+         "line 3 of state does not read"},
+        {"a field too few", good + "device\t/dev/input/event5\tleave\n",
+         "line 4 of state does not read"},
+        {"a bad escape", good + "device\ta\tleave\tb\tc\td\\x\te\n",
+         "line 4 of state does not read"},
+        {"no process", "spindrel-state 1\n" + good.substr(good.find("device")),
+         "line 2 of state does not read"},
+        {"a PID of 0", "spindrel-state 1\nprocess\t0\t5\n", "line 2 of state does not read"},
+        {"a PID too long", "spindrel-state 1\nprocess\t99999999999999999999\t5\n",
+         "line 2 of state does not read"},
+        {"binary", std::string("\0\x01\xff\n", 4), "line 1 of state does not read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            ParseState(c.text, "state");
+            ADD_FAILURE() << "read";
+        } catch (const DeviceError& error) {
+            EXPECT_EQ(error.Text(), c.told);
+        }
+    }
+}
+
+TEST(DaemonState, OnlyARegularFileWithinItsSizeIsReadAndThisProcessRuns)
+{
+    TempDir dir;
+    const RuntimeFolder folder(dir.Path("run"));
+    EXPECT_FALSE(folder.ReadState().has_value()) << "none yet";
+    const Descriptor lock = folder.TakeLock();
+    ASSERT_TRUE(lock.Valid());
+    EXPECT_FALSE(folder.TakeLock().Valid()) << "held";
+    DaemonState state;
+    state.process = ThisProcess();
+    EXPECT_TRUE(Runs(state.process));
+    EXPECT_FALSE(Runs({state.process.pid, state.process.started + 1})) << "a PID used again";
+    folder.WriteState(state);
+    ASSERT_TRUE(folder.ReadState().has_value());
+    EXPECT_EQ(folder.ReadState()->process.pid, state.process.pid);
+
+    const auto refused = [&folder](const std::string& told) {
+        try {
+            folder.ReadState();
+            ADD_FAILURE() << "read";
+        } catch (const DeviceError& error) {
+            EXPECT_NE(error.Text().find(told), std::string::npos) << error.Text();
+        }
+    };
+    folder.RemoveState();
+    ASSERT_EQ(mkfifo(folder.StatePath().c_str(), 0644), 0);
+    refused("not a regular file"); // and no wait for a writer
+    folder.RemoveState();
+    ASSERT_EQ(symlink("/dev/zero", folder.StatePath().c_str()), 0);
+    refused("not a regular file");
+    folder.RemoveState();
+    dir.Write("run/state", std::string(RuntimeFolder::kMaxStateBytes + 1, 'x'));
+    refused("larger than");
+}
 } // namespace

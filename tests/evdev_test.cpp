@@ -2,6 +2,7 @@
 // the frame rewriter, and through the spindrel evdev and modifiers commands.
 #include "addon/SettingsReading.h"
 #include "addon/Spindrel.h"
+#include "evdev/EvdevFrames.h"
 #include "evdev/EventPump.h"
 #include "evdev/LinuxDefaults.h"
 #include "harness/EventBlocks.h"
