@@ -8,7 +8,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,17 @@ std::string FirstLine(const fs::path& path)
     std::string line;
     std::getline(in, line);
     return line;
+}
+
+// A sysfs attribute whole, without the line feed sysfs ends it with: a
+// device's name may hold line feeds of its own.
+std::string Attribute(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
 }
 
 bool HasOrigin(const fs::path& device, Origin origin)
@@ -63,7 +76,7 @@ std::string FindNode(const std::string& name, Origin origin)
     for (const fs::path& folder : EventFolders()) {
         const std::string leaf = folder.filename().string();
         const fs::path device = folder / "device";
-        if (FirstLine(device / "name") == name && HasOrigin(device, origin) && Initialized(folder))
+        if (Attribute(device / "name") == name && HasOrigin(device, origin) && Initialized(folder))
             return "/dev/input/" + leaf;
     }
     return "";
@@ -113,11 +126,33 @@ void NoAutorepeat(const std::string& node)
                                  std::strerror(error));
 }
 
+bool AnyKeyDown(const std::string& node)
+{
+    const int fd = open(node.c_str(), O_RDONLY | O_CLOEXEC);
+    unsigned char keys[KEY_CNT / 8 + 1] = {};
+    const bool read = fd >= 0 && ioctl(fd, EVIOCGKEY(sizeof keys), keys) >= 0;
+    if (fd >= 0)
+        close(fd);
+    if (!read)
+        throw std::runtime_error("cannot read the keys of " + node);
+    return std::any_of(std::begin(keys), std::end(keys),
+                       [](unsigned char byte) { return byte != 0; });
+}
+
+bool Grabbable(const std::string& node)
+{
+    const int fd = open(node.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool free = fd >= 0 && ioctl(fd, EVIOCGRAB, 1) == 0;
+    if (fd >= 0)
+        close(fd);
+    return free;
+}
+
 size_t CountNodes(const std::string& name)
 {
     size_t count = 0;
     for (const fs::path& folder : EventFolders()) {
-        if (FirstLine(folder / "device" / "name") == name)
+        if (Attribute(folder / "device" / "name") == name)
             count++;
     }
     return count;
@@ -138,6 +173,40 @@ Frame VerticalTimes(Frame frame, int factor)
             event.value *= factor;
     }
     return frame;
+}
+
+Frame HorizontalTimes(Frame frame, int factor)
+{
+    for (Event& event : frame) {
+        if (event.type == EV_REL && (event.code == REL_HWHEEL || event.code == REL_HWHEEL_HI_RES))
+            event.value *= factor;
+    }
+    return frame;
+}
+
+std::vector<std::pair<std::string, std::string>>
+WaitForNodesOf(uint16_t vendor, uint16_t product, size_t count, std::chrono::milliseconds timeout)
+{
+    char ids[32];
+    std::snprintf(ids, sizeof ids, "/uhid/0003:%04X:%04X.", vendor, product);
+    std::vector<std::pair<std::string, std::string>> nodes;
+    WaitUntil(
+        [&] {
+            nodes.clear();
+            for (const fs::path& folder : EventFolders()) {
+                std::error_code gone;
+                const std::string where = fs::canonical(folder / "device", gone).string();
+                if (where.find(ids) != std::string::npos && Initialized(folder))
+                    nodes.push_back({Attribute(folder / "device" / "name"),
+                                     "/dev/input/" + folder.filename().string()});
+            }
+            return nodes.size() >= count;
+        },
+        timeout);
+    if (nodes.size() < count)
+        nodes.clear();
+    std::sort(nodes.begin(), nodes.end());
+    return nodes;
 }
 
 bool HasWheel(const Frame& frame)
@@ -190,6 +259,8 @@ Frame NodeReader::Next(std::chrono::milliseconds timeout)
             Frame frame;
             for (size_t j = 0; j <= i; j++)
                 frame.push_back({fPending[j].type, fPending[j].code, fPending[j].value});
+            fLastTime = std::chrono::microseconds(event.input_event_sec * 1000000LL +
+                                                  event.input_event_usec);
             fPending.erase(fPending.begin(), fPending.begin() + static_cast<long>(i) + 1);
             return frame;
         }

@@ -33,8 +33,22 @@ bool WaitForNodeGone(const std::string& node,
 // Throws std::runtime_error when the node refuses.
 void NoAutorepeat(const std::string& node);
 
+// Whether any key or button of the node is down, as the kernel has it.
+// Throws std::runtime_error when the node does not answer.
+bool AnyKeyDown(const std::string& node);
+
+// Whether the node is free to grab: nobody else holds it.
+bool Grabbable(const std::string& node);
+
 // The event nodes of devices with this name, wherever they live.
 size_t CountNodes(const std::string& name);
+
+// The event nodes of the uhid device with these ids, by their names, once
+// udev has finished with count of them; empty when they do not come within
+// the timeout.
+std::vector<std::pair<std::string, std::string>>
+WaitForNodesOf(uint16_t vendor, uint16_t product, size_t count,
+               std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // One event, without its time: what frames are compared by.
 struct Event
@@ -53,9 +67,10 @@ using Frame = std::vector<Event>; // the events up to and with a SYN_REPORT
 std::ostream& operator<<(std::ostream& out, const Event& event);
 std::string Describe(const Frame& frame);
 
-// The frame with its vertical wheel, classic and high-resolution, times
-// factor (-1 inverts it).
+// The frame with its vertical (or horizontal) wheel, classic and
+// high-resolution, times factor (-1 inverts it).
 Frame VerticalTimes(Frame frame, int factor);
+Frame HorizontalTimes(Frame frame, int factor);
 bool HasWheel(const Frame& frame);
 
 // An event node opened for reading, not grabbed.
@@ -74,12 +89,15 @@ class NodeReader
     // Throws away whatever is there now.
     void Drain();
     int Fd() const { return fFd; }
+    // The time the kernel gave the SYN_REPORT of the last frame Next returned.
+    std::chrono::microseconds LastTime() const { return fLastTime; }
 
   private:
     bool Fill(std::chrono::milliseconds timeout);
 
     int fFd;
     std::deque<input_event> fPending;
+    std::chrono::microseconds fLastTime{0};
 };
 
 #endif // SPINDREL_HARNESS_KERNEL_INPUT_NODES_H

@@ -66,33 +66,6 @@ struct Evdev
     libevdev* device = nullptr;
 };
 
-// Whether any key or button of the node is down, as the kernel has it.
-bool AnyKeyDown(const std::string& node)
-{
-    const int fd = open(node.c_str(), O_RDONLY | O_CLOEXEC);
-    unsigned char keys[KEY_CNT / 8 + 1] = {};
-    const bool read = fd >= 0 && ioctl(fd, EVIOCGKEY(sizeof keys), keys) >= 0;
-    if (fd >= 0)
-        close(fd);
-    if (!read)
-        throw std::runtime_error("cannot read the keys of " + node);
-    for (unsigned char byte : keys) {
-        if (byte != 0)
-            return true;
-    }
-    return false;
-}
-
-// Whether the node is free to grab: nobody else holds it.
-bool Grabbable(const std::string& node)
-{
-    const int fd = open(node.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool free = fd >= 0 && ioctl(fd, EVIOCGRAB, 1) == 0;
-    if (fd >= 0)
-        close(fd);
-    return free;
-}
-
 class Daemon : public ::testing::Test
 {
   protected:

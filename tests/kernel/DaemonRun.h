@@ -1,0 +1,59 @@
+// spindrel daemon started for one test in the bed's guest, with settings of
+// its own and its journal in a log, and stopped with SIGTERM when the test
+// ends.
+#ifndef SPINDREL_TESTS_KERNEL_DAEMON_RUN_H
+#define SPINDREL_TESTS_KERNEL_DAEMON_RUN_H
+
+#include "harness/kernel/Guest.h"
+
+#include <signal.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class DaemonRun
+{
+  public:
+    // Writes the settings, starts the daemon with them and the options
+    // given, and waits until it says it has started.
+    explicit DaemonRun(const std::string& settings, std::vector<std::string> options = {},
+                       std::vector<std::string> launcher = {})
+    {
+        WriteGuestFile(kSettings, settings);
+        std::vector<std::string> argv = std::move(launcher);
+        argv.insert(argv.end(), {SPINDREL_COMMAND, "daemon", "--settings", kSettings});
+        argv.insert(argv.end(), options.begin(), options.end());
+        WriteGuestFile(kLog, "");
+        fDaemon = std::make_unique<::Started>(argv, kLog);
+        fStarted = WaitUntil([this] { return Log().find(kStartedLine) != std::string::npos; },
+                             std::chrono::seconds(20));
+    }
+    ~DaemonRun() { Stop(); }
+
+    bool HasStarted() const { return fStarted; }
+    std::string Log() const { return ReadFile(kLog); }
+    int Signal(int signal) const { return fDaemon->Signal(signal); }
+    // SIGTERM, and the daemon's exit status; -1 when a signal ended it.
+    int Stop()
+    {
+        if (fStatus)
+            return *fStatus;
+        fDaemon->Signal(SIGTERM);
+        fStatus = fDaemon->Wait();
+        return *fStatus;
+    }
+
+    static constexpr const char* kSettings = "/tmp/daemon-run.settings";
+    static constexpr const char* kLog = "/tmp/daemon-run.log";
+    static constexpr const char* kStartedLine = "spindrel: daemon: started:";
+
+  private:
+    std::unique_ptr<::Started> fDaemon;
+    bool fStarted = false;
+    std::optional<int> fStatus;
+};
+
+#endif // SPINDREL_TESTS_KERNEL_DAEMON_RUN_H
