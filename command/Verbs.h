@@ -68,6 +68,9 @@ struct VerbSpec
     // What a verb that takes no operand reads instead, for the message to one
     // given: "its events on standard input"; null to say nothing.
     const char* readsInstead = nullptr;
+    // It answers the daemon's signals, which stay blocked for it from the
+    // command's start on (daemon/Daemon.h).
+    bool answersSignals = false;
 };
 
 // A verb's arguments, read.

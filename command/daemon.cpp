@@ -4,13 +4,10 @@
 
 #ifdef SPINDREL_DAEMON
 #include "daemon/Daemon.h"
-#include "daemon/EventLoop.h"
 #include "daemon/MoveOver.h"
 #include "daemon/RuntimeFolder.h"
 #include "diagnostics/SettingsDiagnostics.h"
 #include "evdev/LinuxDefaults.h"
-
-#include <signal.h>
 
 #include <memory>
 #include <new>
@@ -71,12 +68,6 @@ class Settings
 int RunDaemonVerb(Invocation& invocation)
 {
     Console& console = invocation.console;
-    // First of all, so that a signal at any moment from here on is the
-    // loop's to read, and none ends the daemon before it can answer.
-    if (const int error = BlockSignals({SIGHUP, SIGTERM, SIGINT}); error != 0) {
-        console.Error("cannot block signals", error);
-        return kExitFailure;
-    }
     const auto say = [&console](const std::string& line) { console.Error(line); };
     if (MoveOverOldJobs("", say))
         say("udevmon still runs the old jobs until it is restarted: sudo systemctl restart "

@@ -5,6 +5,10 @@
 #include "command/Help.h"
 #include "command/Verbs.h"
 #include "text/SafeText.h"
+
+#ifdef SPINDREL_DAEMON
+#include "daemon/Daemon.h"
+#endif
 #include "text/Suggestion.h"
 
 #include <getopt.h>
@@ -59,6 +63,15 @@ bool ReadCommandOptions(int argc, char** argv, Request* request, int* verbAt)
     return true;
 }
 
+// The daemon's signals, blocked before anything else, act again as they
+// always do for every other verb.
+void LetSignalsGo()
+{
+#ifdef SPINDREL_DAEMON
+    UnblockDaemonSignals();
+#endif
+}
+
 // Output the command writes itself, checked as a verb's is; verb names the
 // verb whose help it is, or is empty.
 int Print(const std::string& text, const std::string& verb = "")
@@ -70,6 +83,8 @@ int Print(const std::string& text, const std::string& verb = "")
 
 int RunVerb(const VerbSpec& verb, int argc, char** argv)
 {
+    if (!verb.answersSignals)
+        LetSignalsGo();
     Invocation invocation;
     bool wantsHelp = false;
     const int parsed = ParseVerbArguments(verb, argc, argv, &invocation, &wantsHelp);
@@ -150,6 +165,13 @@ void ReportOutOfMemory(const char* verb)
 
 int main(int argc, char** argv)
 {
+#ifdef SPINDREL_DAEMON
+    // A signal at any moment after exec is the daemon's to read.
+    if (const int error = BlockDaemonSignals(); error != 0) {
+        std::fprintf(stderr, "spindrel: cannot block signals: %s\n", std::strerror(error));
+        return kExitFailure;
+    }
+#endif
     const char* verbName = nullptr;
     try {
         return Run(argc, argv, &verbName);

@@ -26,6 +26,17 @@ const int kMonitorBuffer = 4 * 1024 * 1024;
 
 const std::string kRetry = "tried again every " + std::to_string(kRetrySeconds) + " s";
 
+const std::initializer_list<int> kSignals = {SIGHUP, SIGTERM, SIGINT};
+
+int MaskSignals(int how)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : kSignals)
+        sigaddset(&set, signal);
+    return pthread_sigmask(how, &set, nullptr);
+}
+
 struct UdevUnref
 {
     void operator()(udev* context) const { udev_unref(context); }
@@ -125,8 +136,7 @@ bool Daemon::Start()
     fProcess = ThisProcess();
     fLoop = std::make_unique<EventLoop>();
     fSignals = std::make_unique<EventLoop::Signals>(
-        *fLoop, std::initializer_list<int>{SIGHUP, SIGTERM, SIGINT},
-        [this](int signal) { OnSignal(signal); },
+        *fLoop, kSignals, [this](int signal) { OnSignal(signal); },
         [this] { NoMemory("while reading the settings again"); });
     fRetry = std::make_unique<EventLoop::Timer>(
         *fLoop, [this] { OnRetry(); }, [this] { NoMemory("while trying again"); });
@@ -546,6 +556,16 @@ void Daemon::Publish()
 }
 
 } // namespace
+
+int BlockDaemonSignals()
+{
+    return MaskSignals(SIG_BLOCK);
+}
+
+int UnblockDaemonSignals()
+{
+    return MaskSignals(SIG_UNBLOCK);
+}
 
 int RunDaemon(const DaemonOptions& options)
 {

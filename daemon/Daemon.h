@@ -16,6 +16,13 @@
 
 class Spindrel;
 
+// The signals the daemon answers (SIGHUP reads the settings again, SIGTERM
+// and SIGINT stop it), blocked for the whole process: the command blocks
+// them before anything else, so that none ends the daemon before its loop
+// reads it, and lets them go again for every other verb. Return 0 or errno.
+int BlockDaemonSignals();
+int UnblockDaemonSignals();
+
 // How often what failed is tried again: a mouse another program holds, a
 // device whose facts or copy could not be had, memory that ran out.
 constexpr int kRetrySeconds = 10;
@@ -39,7 +46,8 @@ struct DaemonOptions
 // (another daemon holds the lock, no udev, memory that ran out before the
 // devices were taken, a listing of the devices that failed), everything
 // released. After the start, a device whose step fails or meets
-// out-of-memory is left, said so, and tried again every kRetrySeconds.
+// out-of-memory is left, said so, and tried again every kRetrySeconds. The
+// daemon's signals must be blocked.
 int RunDaemon(const DaemonOptions& options);
 
 #endif // SPINDREL_DAEMON_DAEMON_H

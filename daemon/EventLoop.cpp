@@ -150,12 +150,3 @@ void EventLoop::Signals::Read()
     while (read(fSignals.Get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info))
         fOnSignal(static_cast<int>(info.ssi_signo));
 }
-
-int BlockSignals(std::initializer_list<int> signals)
-{
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal : signals)
-        sigaddset(&set, signal);
-    return pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}

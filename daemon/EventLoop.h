@@ -68,8 +68,8 @@ class EventLoop
     class Signals
     {
       public:
-        // The signals must be blocked already (BlockSignals). Throws
-        // DeviceError when no signalfd can be made.
+        // The signals must be blocked already, for the whole process.
+        // Throws DeviceError when no signalfd can be made.
         Signals(EventLoop& loop, std::initializer_list<int> signals,
                 std::function<void(int signal)> onSignal, std::function<void()> onNoMemory);
 
@@ -98,9 +98,5 @@ class EventLoop
     epoll_event fRound[64];
     int fRoundSize = 0;
 };
-
-// Blocks the signals for the whole process, so that none is lost or acts
-// before a Signals reads it. Returns 0 or errno.
-int BlockSignals(std::initializer_list<int> signals);
 
 #endif // SPINDREL_DAEMON_EVENT_LOOP_H

@@ -38,6 +38,7 @@ class Started
 
     // kill(2) of the program alone; 0 or -1.
     int Signal(int signal) const;
+    pid_t Pid() const { return fPid; }
     // Waits for the program to end: its exit status, or -1 when a signal
     // ended it.
     int Wait();

@@ -36,6 +36,7 @@ class DaemonRun
     bool HasStarted() const { return fStarted; }
     std::string Log() const { return ReadFile(kLog); }
     int Signal(int signal) const { return fDaemon->Signal(signal); }
+    pid_t Pid() const { return fDaemon->Pid(); }
     // SIGTERM, and the daemon's exit status; -1 when a signal ended it.
     int Stop()
     {

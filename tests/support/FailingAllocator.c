@@ -1,17 +1,35 @@
 /*
  * Stands in for a machine whose memory runs out at one moment: preloaded
  * into the command (LD_PRELOAD), it counts the calls of malloc, calloc and
- * realloc made from main on, and makes the Nth return null with ENOMEM
- * (SPINDREL_FAIL_ALLOCATION=N). SPINDREL_COUNT_ALLOCATIONS=FILE has the
- * count written there when main returns. Counting starts with main so that
- * the start-up of the C and C++ runtimes, which no program can answer for,
- * is left alone.
+ * realloc made from main on, and makes one return null with ENOMEM. Counting
+ * starts with main so that the start-up of the C and C++ runtimes, which no
+ * program can answer for, is left alone. Set in the environment:
+ *
+ *   SPINDREL_FAIL_ALLOCATION=N    the Nth call fails
+ *   SPINDREL_FAIL_STACK=KEY       the first call made from the call stack
+ *                                 KEY (see SPINDREL_ALLOCATION_STACKS) fails;
+ *                                 with SPINDREL_FAIL_ARMED_BY_SIGNAL set, only
+ *                                 one after the first SIGUSR1
+ *   SPINDREL_STOP_AT_ALLOCATION=N the process stops itself (SIGSTOP) at the
+ *                                 Nth call, for a test to act at that moment
+ *   SPINDREL_COUNT_ALLOCATIONS=FILE  the count is written there when main
+ *                                 returns
+ *   SPINDREL_ALLOCATION_STACKS=FILE  a line for each call, its call stack's
+ *                                 key in hexadecimal; each SIGUSR1 writes a
+ *                                 line "mark" there
+ *
+ * A call stack's key is a hash of its return addresses, each as its offset
+ * in its module and that module's name, so that it is the same from run to
+ * run whatever the addresses the modules load at.
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <execinfo.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdbool.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -22,18 +40,69 @@ extern void* __libc_calloc(size_t count, size_t size);
 extern void* __libc_realloc(void* block, size_t size);
 
 static bool counting;
+static __thread bool inside; /* a call made by this file itself */
 static unsigned long calls;
 static unsigned long failAt;
+static unsigned long stopAt;
+static uint64_t failStack;
+static volatile sig_atomic_t armed = 1;
+static int stacksFd = -1;
+
+static uint64_t Mix(uint64_t hash, uint64_t value)
+{
+    hash ^= value + 0x9e3779b97f4a7c15ull + (hash << 6) + (hash >> 2);
+    return hash;
+}
+
+static uint64_t StackKey(void)
+{
+    void* frames[48];
+    const int depth = backtrace(frames, 48);
+    uint64_t key = 1469598103934665603ull;
+    /* The first two frames are this file's. */
+    for (int i = 2; i < depth; i++) {
+        Dl_info where;
+        if (dladdr(frames[i], &where) != 0 && where.dli_fname != NULL) {
+            for (const char* c = where.dli_fname; *c != '\0'; c++)
+                key = Mix(key, (unsigned char)*c);
+            key = Mix(key, (uint64_t)((char*)frames[i] - (char*)where.dli_fbase));
+        } else {
+            key = Mix(key, (uint64_t)(uintptr_t)frames[i]);
+        }
+    }
+    return key;
+}
+
+static void WriteStack(uint64_t key)
+{
+    char line[24];
+    const int length = snprintf(line, sizeof line, "%016llx\n", (unsigned long long)key);
+    if (write(stacksFd, line, (size_t)length) != length)
+        abort();
+}
 
 static bool Fails(void)
 {
-    if (!counting)
+    if (!counting || inside)
         return false;
+    inside = true;
     calls++;
-    if (calls != failAt)
-        return false;
-    errno = ENOMEM;
-    return true;
+    bool fails = calls == failAt;
+    if (stacksFd >= 0 || failStack != 0) {
+        const uint64_t key = StackKey();
+        if (stacksFd >= 0)
+            WriteStack(key);
+        if (armed && key == failStack) {
+            fails = true;
+            failStack = 0; /* once */
+        }
+    }
+    if (calls == stopAt)
+        raise(SIGSTOP);
+    inside = false;
+    if (fails)
+        errno = ENOMEM;
+    return fails;
 }
 
 void* malloc(size_t size)
@@ -49,6 +118,14 @@ void* calloc(size_t count, size_t size)
 void* realloc(void* block, size_t size)
 {
     return Fails() ? NULL : __libc_realloc(block, size);
+}
+
+static void OnMark(int signal)
+{
+    (void)signal;
+    armed = 1;
+    if (stacksFd >= 0 && write(stacksFd, "mark\n", 5) != 5)
+        abort();
 }
 
 typedef int (*Main)(int, char**, char**);
@@ -69,10 +146,33 @@ static void WriteCount(void)
     }
 }
 
+static unsigned long Number(const char* name, int base)
+{
+    const char* text = getenv(name);
+    return text != NULL ? strtoul(text, NULL, base) : 0;
+}
+
 static int CountingMain(int argc, char** argv, char** environment)
 {
-    const char* failing = getenv("SPINDREL_FAIL_ALLOCATION");
-    failAt = failing != NULL ? strtoul(failing, NULL, 10) : 0;
+    failAt = Number("SPINDREL_FAIL_ALLOCATION", 10);
+    stopAt = Number("SPINDREL_STOP_AT_ALLOCATION", 10);
+    const char* stack = getenv("SPINDREL_FAIL_STACK");
+    failStack = stack != NULL ? strtoull(stack, NULL, 16) : 0;
+    const char* stacks = getenv("SPINDREL_ALLOCATION_STACKS");
+    if (stacks != NULL)
+        stacksFd = open(stacks, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+    if (getenv("SPINDREL_FAIL_ARMED_BY_SIGNAL") != NULL)
+        armed = 0;
+    if (stacksFd >= 0 || failStack != 0) {
+        /* The unwinder loads on its first use: not in the middle of a call. */
+        void* frames[4];
+        backtrace(frames, 4);
+        struct sigaction mark;
+        memset(&mark, 0, sizeof mark);
+        mark.sa_handler = OnMark;
+        mark.sa_flags = SA_RESTART;
+        sigaction(SIGUSR1, &mark, NULL);
+    }
     counting = true;
     const int status = realMain(argc, argv, environment);
     counting = false;
