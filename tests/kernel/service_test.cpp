@@ -155,11 +155,12 @@ TEST_F(Service, DevicesTellsWhatTheRunningDaemonDoesAndWhy)
 {
     const std::string devices = Devices();
     EXPECT_NE(devices.find("spindrel daemon runs"), std::string::npos) << devices;
-    for (const std::string& line : {"grab   \"" + kMouse.name + "\": a mouse with a wheel",
-                                    "leave  \"" + kHeld.name + "\": another program holds it",
-                                    "leave  \"" + kPointer.name + "\": a pointer without a wheel",
-                                    "watch  \"" + kKeyboard.name + "\": a keyboard",
-                                    "leave  \"" + kMouse.name + "\": a copy the daemon made"})
+    for (const std::string& line :
+         {"grab   1d50:61a0  \"" + kMouse.name + "\": a mouse with a wheel",
+          "leave  1d50:61a1  \"" + kHeld.name + "\": another program holds it",
+          "leave  1d50:61a2  \"" + kPointer.name + "\": a pointer without a wheel",
+          "watch  1d50:61a3  \"" + kKeyboard.name + "\": a keyboard",
+          "leave  1d50:61a0  \"" + kMouse.name + "\": the copy the daemon made of " + fMouseNode})
         EXPECT_NE(devices.find(line), std::string::npos) << line << "\n" << devices << Journal();
 }
 
@@ -170,7 +171,7 @@ TEST_F(Service, AMouseLetGoIsTakenWhenUdevReportsItAgain)
     Shell("udevadm trigger --action=change --sysname-match=" +
           WaitForNode(kHeld.name, Origin::Uhid).substr(std::strlen("/dev/input/")));
     EXPECT_NE(WaitForNode(kHeld.name, Origin::Uinput, 5s), "") << Journal();
-    EXPECT_NE(Journal().find(kHeld.name + "\": grabbed, now that the other program let it go"),
+    EXPECT_NE(Journal().find(kHeld.name + "\": grab, now that the other program let it go"),
               std::string::npos)
         << Journal();
 }
@@ -192,6 +193,37 @@ TEST_F(Service, AfterKillNineSystemdStartsItAgainAndItFiltersAgain)
     ASSERT_NO_FATAL_FAILURE(AwaitCopy());
     EXPECT_TRUE(WaitUntil(Active));
     EXPECT_EQ(NotchUp(), VerticalTimes(fWheelUp, -1)) << Journal();
+}
+
+std::string MainPid()
+{
+    return RunCommand("systemctl show --property=MainPID --value spindrel").out;
+}
+
+// However often it is killed, it comes back; a usage error, which a start
+// cannot mend, is not started again.
+TEST_F(Service, KillsInARowNeverLeaveItOffAndAUsageErrorIsNotStartedAgain)
+{
+    for (int kill = 1; kill <= 6; kill++) {
+        SCOPED_TRACE(::testing::Message() << "kill " << kill);
+        const std::string before = MainPid();
+        Shell("systemctl kill --signal=KILL spindrel");
+        ASSERT_TRUE(WaitUntil(
+            [&] { return Active() && MainPid() != before && MainPid() != "0\n"; }, 20s))
+            << RunCommand("systemctl status spindrel 2>&1").out;
+    }
+    ASSERT_NO_FATAL_FAILURE(AwaitCopy());
+    EXPECT_EQ(NotchUp(), VerticalTimes(fWheelUp, -1)) << Journal();
+
+    // A start by hand counts its restarts from 0.
+    WriteGuestFile("/etc/default/spindrel", "SPINDREL_OPTIONS=--no-such-option\n");
+    RunCommand("systemctl restart spindrel");
+    std::this_thread::sleep_for(5s); // longer than RestartSec
+    EXPECT_EQ(RunCommand("systemctl is-active spindrel").out, "failed\n");
+    EXPECT_EQ(RunCommand("systemctl show -P ExecMainStatus spindrel").out, "2\n");
+    EXPECT_EQ(RunCommand("systemctl show -P NRestarts spindrel").out, "0\n");
+    Shell("rm /etc/default/spindrel && systemctl restart spindrel");
+    ASSERT_NO_FATAL_FAILURE(AwaitCopy());
 }
 
 TEST_F(Service, StopLeavesNoCopyNoGrabAndNoButtonPressed)
@@ -219,7 +251,7 @@ TEST_F(Service, StopLeavesNoCopyNoGrabAndNoButtonPressed)
     const std::string devices = Devices();
     EXPECT_NE(devices.find("spindrel daemon does not run; what it would do"), std::string::npos)
         << devices;
-    EXPECT_NE(devices.find("grab   \"" + kMouse.name + "\": a mouse with a wheel"),
+    EXPECT_NE(devices.find("grab   1d50:61a0  \"" + kMouse.name + "\": a mouse with a wheel"),
               std::string::npos)
         << devices;
 }
