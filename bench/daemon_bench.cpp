@@ -1,11 +1,13 @@
-// spindrel daemon's frame path: a mouse's events gathered into frames,
-// rewritten by the rule and written with one write() a frame, against the
-// same frames written unchanged. Both write to /dev/null, which costs what
-// the copy's write costs the daemon but the kernel's work behind it. The
-// kernel's modifier state, asked once a wheel frame (two ioctls a keyboard),
-// is left out: these machines have no keyboards.
+// spindrel daemon's frame path on the host: a mouse's events rewritten by
+// the rule and written to the copy, against the same frames written
+// unchanged, both to /dev/null, which costs what the copy's write costs the
+// daemon but the kernel's work behind it. And one frame a read, as a mouse
+// at rest sends them, with the keyboards' state asked of 0 to 64 watched
+// devices: here descriptors of /dev/null, which answer the ioctls at once
+// (bench/kernel measures real keyboards).
 #include "bench/BenchReport.h"
 #include "bench/EvdevStreams.h"
+#include "daemon/KernelModifiers.h"
 #include "evdev/EvdevFrames.h"
 #include "evdev/LinuxDefaults.h"
 #include "harness/TempDir.h"
@@ -16,6 +18,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <memory>
+
 namespace {
 
 struct NoModifiers final : ModifierSource
@@ -23,37 +27,34 @@ struct NoModifiers final : ModifierSource
     uint32 State(uint32) override { return 0; }
 };
 
-class NullOutput
+class Descriptor
 {
   public:
-    NullOutput() : fFd(open("/dev/null", O_WRONLY | O_CLOEXEC)) {}
-    ~NullOutput() { close(fFd); }
-    bool Write(const input_event* events, size_t count) const
-    {
-        const ssize_t bytes = static_cast<ssize_t>(count * sizeof *events);
-        return write(fFd, events, static_cast<size_t>(bytes)) == bytes;
-    }
+    Descriptor(const char* path, int flags) : fFd(open(path, flags | O_CLOEXEC)) {}
+    ~Descriptor() { close(fFd); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fFd; }
 
   private:
     int fFd;
 };
 
+// The daemon's reads of a stream: a read brings what the mouse sent since
+// the last, here 64 events.
+const size_t kRead = 64;
+
 void BM_DaemonFramesUnchanged(benchmark::State& state)
 {
     const std::vector<input_event>& stream = Stream(static_cast<int>(state.range(0)));
     state.SetLabel(StreamName(static_cast<int>(state.range(0))));
-    const NullOutput out;
-    std::vector<input_event> frame(kMaxFrameEvents);
+    const Descriptor out("/dev/null", O_WRONLY);
     for (auto _ : state) {
-        size_t length = 0;
-        for (const input_event& event : stream) {
-            frame[length++] = event;
-            if ((event.type == EV_SYN && event.code == SYN_REPORT) || length == kMaxFrameEvents) {
-                if (!out.Write(frame.data(), length)) {
-                    state.SkipWithError("cannot write to /dev/null");
-                    return;
-                }
-                length = 0;
+        for (size_t at = 0; at < stream.size(); at += kRead) {
+            const size_t bytes = std::min(kRead, stream.size() - at) * sizeof stream[0];
+            if (write(out.Get(), stream.data() + at, bytes) != static_cast<ssize_t>(bytes)) {
+                state.SkipWithError("cannot write to /dev/null");
+                return;
             }
         }
     }
@@ -71,43 +72,85 @@ void BM_DaemonFramePath(benchmark::State& state)
     ApplyLinuxDefaults(settings.Filter(), settings.Readings());
     NoModifiers modifiers;
     EvdevFrames path(settings.Filter(), nullptr, &modifiers);
-    const NullOutput out;
-    struct FrameWrites final : FrameSink
-    {
-        const NullOutput& out;
-        bool failed = false;
-        explicit FrameWrites(const NullOutput& to) : out(to) {}
-        void Put(const input_event* events, size_t count) override
-        {
-            failed = failed || !out.Write(events, count);
-        }
-    } writes(out);
+    const Descriptor out("/dev/null", O_WRONLY);
+    const auto writer = std::make_unique<EventWriter>(out.Get());
     for (auto _ : state) {
-        path.Take(stream.data(), stream.size(), 0, writes);
-        if (writes.failed) {
-            state.SkipWithError("cannot write to /dev/null");
-            return;
+        for (size_t at = 0; at < stream.size(); at += kRead) {
+            path.Take(stream.data() + at, std::min(kRead, stream.size() - at), 0, *writer);
+            if (writer->Flush() != 0) {
+                state.SkipWithError("cannot write to /dev/null");
+                return;
+            }
         }
     }
     state.counters["events/s"] = benchmark::Counter(static_cast<double>(stream.size()),
                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// One frame a read: a wheel notch (arguments: 1, and the watched keyboards)
+// or a motion (0), with the built-in settings, where only the Scroll Lock
+// LED counts, or with a modifier key named too (the third argument).
+void BM_DaemonOneFrame(benchmark::State& state)
+{
+    const bool wheel = state.range(0) != 0;
+    const int keyboards = static_cast<int>(state.range(1));
+    const bool keyNamed = state.range(2) != 0;
+    TempDir dir;
+    LoadedFilter settings(
+        dir.Write("spindrel.settings", keyNamed ? "accel_key B_OPTION_KEY\n" : "# built-in\n"));
+    ApplyLinuxDefaults(settings.Filter(), settings.Readings());
+    const Descriptor keyboard("/dev/null", O_RDONLY);
+    KernelModifiers modifiers;
+    for (int i = 0; i < keyboards; i++)
+        modifiers.Add(keyboard.Get());
+    EvdevFrames path(settings.Filter(), nullptr, &modifiers);
+    const Descriptor out("/dev/null", O_WRONLY);
+    const auto writer = std::make_unique<EventWriter>(out.Get());
+    const input_event frame[3] = {
+        {{}, EV_REL, static_cast<uint16_t>(wheel ? REL_WHEEL : REL_X), 1},
+        {{}, EV_REL, static_cast<uint16_t>(wheel ? REL_WHEEL_HI_RES : REL_Y), 120},
+        {{}, EV_SYN, SYN_REPORT, 0}};
+    for (auto _ : state) {
+        path.Take(frame, 3, 0, *writer);
+        if (writer->Flush() != 0) {
+            state.SkipWithError("cannot write to /dev/null");
+            return;
+        }
+    }
+}
+
 BENCHMARK(BM_DaemonFramesUnchanged)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DaemonFramePath)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DaemonOneFrame)
+    ->Args({0, 0, 0})
+    ->ArgsProduct({{1}, {1, 4, 16, 64}, {0, 1}})
+    ->Unit(benchmark::kNanosecond);
 
 void ReportDaemonRatios(const BenchResults& results)
 {
-    if (!results.Has("BM_DaemonFramePath/0"))
+    if (results.Has("BM_DaemonFramePath/0")) {
+        PrintHeading("spindrel daemon's frame path: " + std::to_string(kEvents) +
+                     " events, inverted, one write a read of 64, against the frames unchanged");
+        for (int which = 0; which < 2; which++) {
+            const std::string arg = "/" + std::to_string(which);
+            const double path = results.Median("BM_DaemonFramePath" + arg);
+            const double unchanged = results.Median("BM_DaemonFramesUnchanged" + arg);
+            PrintRow({StreamName(which), Nanoseconds(path), "unchanged " + Nanoseconds(unchanged),
+                      Ratio("x unchanged", path / unchanged)});
+        }
+    }
+    const double motion = results.Median("BM_DaemonOneFrame/0/0/0");
+    if (motion == 0)
         return;
-    PrintHeading("spindrel daemon's frame path: " + std::to_string(kEvents) +
-                 " events, inverted, one write a frame, against the frames unchanged");
-    for (int which = 0; which < 2; which++) {
-        const std::string arg = "/" + std::to_string(which);
-        const double path = results.Median("BM_DaemonFramePath" + arg);
-        const double unchanged = results.Median("BM_DaemonFramesUnchanged" + arg);
-        PrintRow({StreamName(which), Nanoseconds(path), "unchanged " + Nanoseconds(unchanged),
-                  Ratio("x unchanged", path / unchanged)});
+    PrintHeading("one frame a read: a wheel frame with watched keyboards, against a motion frame");
+    for (const int keyNamed : {0, 1}) {
+        for (const int keyboards : {1, 4, 16, 64}) {
+            const double wheel = results.Median("BM_DaemonOneFrame/1/" + std::to_string(keyboards) +
+                                                "/" + std::to_string(keyNamed));
+            PrintRow({std::to_string(keyboards) + (keyboards == 1 ? " keyboard" : " keyboards"),
+                      keyNamed != 0 ? "a key and Scroll Lock" : "Scroll Lock alone",
+                      Nanoseconds(wheel), Ratio("x motion", wheel / motion)});
+        }
     }
 }
 

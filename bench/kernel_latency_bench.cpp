@@ -26,22 +26,40 @@ UhidDevice& Mouse()
     return mouse;
 }
 
-// Turns the wheel a notch, now up, now down, and reads the frame it makes.
-void Measure(benchmark::State& state, NodeReader& out)
+// Turns the wheel a notch, now up, now down, and reads the frame it makes;
+// or moves the mouse as much.
+void Measure(benchmark::State& state, NodeReader& out, bool wheel = true)
 {
-    int8_t notch = 1;
+    int8_t step = 1;
     for (auto _ : state) {
-        Mouse().Send(MouseReport{0, 0, 0, notch, 0}.Bytes(kShape));
+        MouseReport report;
+        (wheel ? report.wheel : report.x) = step;
+        Mouse().Send(report.Bytes(kShape));
         if (out.Next().empty()) {
             state.SkipWithError("no frame came out");
             return;
         }
-        notch = static_cast<int8_t>(-notch);
+        step = static_cast<int8_t>(-step);
     }
 }
 
+// Exactly count keyboards plugged in, for the daemon to watch.
+void PlugKeyboards(size_t count)
+{
+    static std::vector<std::unique_ptr<UhidDevice>> keyboards;
+    if (keyboards.size() > count)
+        keyboards.resize(count);
+    while (keyboards.size() < count) {
+        const HidIdentity identity{"Spindrel Bench Keyboard " + std::to_string(keyboards.size()),
+                                   BUS_USB, 0x1d50, 0x61b1, 0x0001};
+        keyboards.push_back(std::make_unique<UhidDevice>(identity, kBootKeyboard));
+    }
+    Shell("udevadm settle");
+}
+
 // Reads a copy made by what the command starts, once it is there.
-void ThroughCopy(benchmark::State& state, const std::vector<std::string>& command)
+void ThroughCopy(benchmark::State& state, const std::vector<std::string>& command,
+                 bool wheel = true)
 {
     if (!InGuest()) {
         state.SkipWithError("runs in the kernel bed: bench/kernel");
@@ -57,7 +75,7 @@ void ThroughCopy(benchmark::State& state, const std::vector<std::string>& comman
     try {
         {
             NodeReader out(copy);
-            Measure(state, out);
+            Measure(state, out, wheel);
         }
         // The benchmark runs this again: the next run's copy is not this one.
         running.Stop();
@@ -92,9 +110,27 @@ void BM_InterceptionCat(benchmark::State& state)
     ThroughCopy(state, {"sh", "-c", "interception -g " + node + " | cat | uinput -d " + node});
 }
 
+// Wheel frames with keyboards watched, with the built-in settings (only
+// the Scroll Lock LED counts) or a modifier key named too; against motion
+// frames, for which the daemon asks nothing.
+void BM_DaemonWatching(benchmark::State& state)
+{
+    const bool wheel = state.range(0) != 0;
+    PlugKeyboards(static_cast<size_t>(state.range(1)));
+    WriteGuestFile("/tmp/bench.settings",
+                   state.range(2) != 0 ? "accel_key B_OPTION_KEY\n" : "# built-in\n");
+    ThroughCopy(state, {SPINDREL_COMMAND, "daemon", "--settings", "/tmp/bench.settings"}, wheel);
+}
+
 BENCHMARK(BM_KernelAlone)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_Daemon)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_InterceptionCat)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_DaemonWatching)
+    ->Args({0, 0, 0})
+    ->ArgsProduct({{1}, {1, 4, 16, 64}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MinTime(2);
 
 } // namespace
 

@@ -110,6 +110,15 @@ int UsageError(const VerbSpec* verb, const std::string& message)
 int ParseVerbArguments(const VerbSpec& verb, int argc, char** argv, Invocation* invocation,
                        bool* wantsHelp)
 {
+    std::string fault;
+    if (!ReadVerbArguments(verb, argc, argv, invocation, wantsHelp, &fault))
+        return UsageError(&verb, fault);
+    return kExitOk;
+}
+
+bool ReadVerbArguments(const VerbSpec& verb, int argc, char** argv, Invocation* invocation,
+                       bool* wantsHelp, std::string* fault)
+{
     const std::vector<OptionSpec> options = AllOptions(verb);
     std::vector<option> longOptions;
     for (size_t i = 0; i < options.size(); i++) {
@@ -129,27 +138,34 @@ int ParseVerbArguments(const VerbSpec& verb, int argc, char** argv, Invocation* 
         if (result == -1)
             break;
         const OptionSpec* option = OptionWithCode(options, result);
-        if (result == '?' || result == ':' || option == nullptr)
-            return UsageError(&verb, OptionError(verb, options, result, argv));
+        if (result == '?' || result == ':' || option == nullptr) {
+            *fault = OptionError(verb, options, result, argv);
+            return false;
+        }
         const std::string value = option->value != nullptr ? optarg : "";
-        if (option->value != nullptr && !option->repeatable && invocation->Has(option->id))
-            return UsageError(&verb, std::string("--") + option->Name() + " given twice");
+        if (option->value != nullptr && !option->repeatable && invocation->Has(option->id)) {
+            *fault = std::string("--") + option->Name() + " given twice";
+            return false;
+        }
         invocation->options.emplace(option->id, value);
     }
 
     ColourChoice colour = ColourChoice::Auto;
     if (const auto when = invocation->Value(Option::Color);
-        when && !ParseColourChoice(*when, &colour))
-        return UsageError(&verb, "--color takes auto, always or never, not " + Quoted(*when));
+        when && !ParseColourChoice(*when, &colour)) {
+        *fault = "--color takes auto, always or never, not " + Quoted(*when);
+        return false;
+    }
     invocation->console = Console(verb.name, colour);
 
     for (int i = optind; i < argc; i++) {
-        if (verb.operand == nullptr)
-            return UsageError(&verb, UnexpectedOperand(verb, argv[i]));
-        if (invocation->operand)
-            return UsageError(&verb, "unexpected operand " + Quoted(argv[i]));
+        if (verb.operand == nullptr || invocation->operand) {
+            *fault = verb.operand == nullptr ? UnexpectedOperand(verb, argv[i])
+                                             : "unexpected operand " + Quoted(argv[i]);
+            return false;
+        }
         invocation->operand = argv[i];
     }
     *wantsHelp = invocation->Has(Option::Help);
-    return kExitOk;
+    return true;
 }

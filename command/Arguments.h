@@ -13,6 +13,11 @@
 int ParseVerbArguments(const VerbSpec& verb, int argc, char** argv, Invocation* invocation,
                        bool* wantsHelp);
 
+// The same without a word: false, with what is wrong in *fault, after a
+// usage error.
+bool ReadVerbArguments(const VerbSpec& verb, int argc, char** argv, Invocation* invocation,
+                       bool* wantsHelp, std::string* fault);
+
 // Prints "spindrel: [VERB: ]MESSAGE" and where to find help on standard
 // error; returns kExitUsage.
 int UsageError(const VerbSpec* verb, const std::string& message);

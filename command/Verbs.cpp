@@ -17,70 +17,99 @@ OptionSpec ToTerminalOption()
             "write the binary events even when standard output is a terminal"};
 }
 
+OptionSpec AddonOption(const char* what)
+{
+    return {Option::Addon, 0, nullptr,
+            std::string(what) + " as the add-on reads it on its platform, its own keys alone"};
+}
+
+OptionSpec DeviceChoiceOption(Option id, const char* what)
+{
+    return {id, 0, "DEVICE",
+            std::string(what) + "; DEVICE is " + kWaysToNameADevice + "; may be given again", true};
+}
+
 // Each description is a paragraph a line, wrapped to the terminal's width
 // when shown; a line that starts with spaces is an example, shown as it is.
+// The man page's paragraphs of the verbs are made from them.
 std::vector<VerbSpec> MakeVerbs()
 {
     return {
         {"replay",
          "[EVENTS_FILE]",
          "pass wheel messages from an events file through the filter",
-         "Passes wheel messages through the filter, one per line of EVENTS_FILE (standard "
-         "input when it is absent or \"-\"), and prints what became of each:\n"
-         "    IN_DX IN_DY -> OUT_DX OUT_DY\n"
+         "Passes wheel messages through the filter as the add-on filters them on its platform, "
+         "one per line of EVENTS_FILE (standard input when it is absent or \"-\"), and prints "
+         "what became of each, with the names of the modifiers that were on:\n"
+         "    IN_DX IN_DY -> OUT_DX OUT_DY [MOD ...]\n"
          "A line is \"wheel DX DY [MOD ...]\": DX and DY as strtof reads them, each MOD a "
          "modifier name such as B_SCROLL_LOCK or a decimal or 0x hex mask, all ORed together. "
          "Blank lines and lines starting with \"#\" are skipped. A line that cannot be read is "
-         "reported on standard error and the others still run. A settings file that cannot be "
-         "used is reported too, and the built-in settings run.\n",
+         "reported on standard error, with a suggestion for a misspelt modifier name, and the "
+         "others still run; a line longer than 32767 bytes ends the reading. A settings file "
+         "that cannot be used is reported too, and the built-in settings run.\n",
          true,
          false,
          "0  every line ran\n"
          "1  a line or the settings file was refused, or reading or writing failed\n",
          {{Option::Settings, 's', "FILE", "read the settings from FILE (\"-\": standard input)"},
           {Option::Evdev, 0, nullptr,
-           "run the settings as spindrel evdev runs them: " + LinuxDetectionRule()}},
+           "replay with the Linux defaults, as spindrel evdev runs the settings: " +
+               LinuxDetectionRule()}},
          RunReplay},
         {"check",
          "[FILE]",
-         "tell whether the add-on takes a settings file, and what it ignores",
-         "Tells whether the add-on takes the settings FILE (\"-\": standard input) and, if "
-         "not, why; warns about what it ignores or reads otherwise than written. Diagnostics "
-         "go to standard error as FILE:LINE:COL: error|warning: MESSAGE, with the line and a "
-         "caret under the place; the verdict to standard output.\n",
+         "tell whether spindrel daemon takes a settings file, and what it ignores",
+         "Tells whether the settings FILE (\"-\": standard input) is taken, as spindrel daemon "
+         "reads it on this machine, and, if not, why; warns about what it ignores or reads "
+         "otherwise than written: unknown keys (with a suggestion), keys given again, numbers "
+         "that do not convert or read otherwise (out of range, negative, octal, without an exact "
+         "float), words that are no boolean, names that are no modifier (with a suggestion by "
+         "spelling or by meaning), extra values, keys inside a block, and the slips behind them: "
+         "a key that ends in a colon, a \"#\" inside a word, carriage returns that end lines "
+         "alone, a byte-order mark, look-alike spaces and quotes. Diagnostics go to standard "
+         "error as FILE:LINE:COL: error|warning: MESSAGE, with the line and a caret under the "
+         "place; the verdict to standard output.\n",
          true,
          true,
-         "0  the add-on takes the file (and, with --strict, there is no warning)\n"
-         "1  it does not, there is a warning and --strict was given, or reading or\n"
+         "0  the file is taken (and, with --strict, there is no warning)\n"
+         "1  it is not, there is a warning and --strict was given, or reading or\n"
          "   writing failed\n",
          {{Option::Quiet, 'q', nullptr, "print errors only, and no verdict"},
-          {Option::Strict, 0, nullptr, "fail (status 1) on a warning too, as on an error"}},
+          {Option::Strict, 0, nullptr, "fail (status 1) on a warning too, as on an error"},
+          AddonOption("check the file")},
          RunCheck},
         {"explain",
          "[FILE]",
          "print the settings the filter runs with, and where each comes from",
-         "Prints each field of the settings the filter runs with, its value, and where it "
-         "comes from: a line of FILE (\"-\": standard input), or a built-in default and why. "
-         "When the add-on would not use the file, says why on standard error and prints the "
-         "built-in settings.\n",
+         "Prints each field of the settings spindrel daemon runs with on this machine, its "
+         "value, and where it comes from: a line of FILE (\"-\": standard input), or a built-in "
+         "default and why. When the file would not be used, says why on standard error and "
+         "prints the built-in settings; when the daemon runs the last good copy of the file "
+         "instead, says so.\n",
          true,
          true,
-         "0  the add-on uses the file\n"
-         "1  it does not (the built-in settings are printed), or reading or writing\n"
+         "0  the file is used\n"
+         "1  it is not (the built-in settings are printed), or reading or writing\n"
          "   failed\n",
          {{Option::Json, 0, nullptr, "print one JSON object of field names and values"},
+          AddonOption("explain the file"),
           {Option::Evdev, 0, nullptr,
-           "the settings as spindrel evdev runs them: " + LinuxDetectionRule()}},
+           "the same as without it: the settings as the Linux host runs them"}},
          RunExplain},
         {"evdev",
          nullptr,
-         "run the filter on a Linux evdev stream, for interception-tools",
-         "The filter on Linux, as an interception-tools filter: reads evdev events (struct "
-         "input_event) on standard input and writes them, wheel events rewritten, on standard "
-         "output:\n"
+         "run the filter on a Linux evdev stream, for a pipeline of your own",
+         "The filter on Linux, for a pipeline of interception-tools composed by hand: reads "
+         "evdev events (struct input_event) on standard input and writes them, wheel events "
+         "rewritten, on standard output:\n"
          "    interception -g MOUSE | spindrel evdev | uinput -d MOUSE\n"
-         "Modifier keys and lock LEDs in the stream give the modifier state. A settings file "
-         "that cannot be used is reported, and the built-in settings run. On Linux, " +
+         "Modifier keys and lock LEDs in the stream give the modifier state. Each wheel event, "
+         "classic or high-resolution, is swapped, multiplied and inverted by the same rule, so "
+         "fractions of a notch move as the notch does. A settings file that cannot be used is "
+         "reported, and the built-in settings run: the mouse keeps working; what check would "
+         "warn about in a file it takes is written to standard error at start, so that it "
+         "reaches the journal. On Linux, " +
              LinuxDetectionRule() + ".\n",
          true,
          false,
@@ -89,8 +118,9 @@ std::vector<VerbSpec> MakeVerbs()
          "   or writing failed\n",
          {{Option::Settings, 's', "FILE", "read the settings from FILE"},
           {Option::Trace, 0, nullptr,
-           "write each wheel frame to standard error as\n"
-           "IN_DX IN_DY -> OUT_DX OUT_DY [MOD ...]"},
+           "write each wheel frame to standard error as IN_DX IN_DY -> OUT_DX OUT_DY "
+           "[MOD ...], in notches as they are written (clamped to 32 bits), or in fractions of "
+           "a notch for a frame of high-resolution events alone"},
           ToTerminalOption()},
          RunEvdev,
          kEventsOnStandardInput},
@@ -98,48 +128,66 @@ std::vector<VerbSpec> MakeVerbs()
          nullptr,
          "filter every mouse of this Linux machine, as one process (the service)",
          "The filter on Linux as one process, run by spindrel.service: grabs every mouse with a "
-         "wheel into a virtual copy of its own, filters its wheel frames, and watches every "
-         "keyboard's modifier keys and lock LEDs, never grabbing them. Mice plugged in later "
-         "are taken as they come. Touchpads, trackpoints and tablets, and devices other "
-         "programs made with uinput, are left alone. What it does with each device, and the "
-         "settings' warnings, go to standard error, for the journal. SIGHUP reads the "
-         "settings again; a file that cannot be used keeps the running settings. SIGTERM "
-         "releases every mouse. On Linux, " +
+         "wheel, now or when it is plugged in, into a virtual copy of its own that also has a "
+         "horizontal wheel, and filters its wheel frames; the wheels of a mouse on nodes of "
+         "their own are taken with it. Watches every keyboard's modifier keys and lock LEDs, as "
+         "the kernel has them for each read that holds a wheel frame, never grabbing a keyboard "
+         "and reading nothing typed. Touchpads, trackpoints, tablets, pointers without a wheel "
+         "and devices other programs made with uinput are left alone. A mouse another program "
+         "holds, and a device that memory or a step failed for, is tried again when udev "
+         "reports it and every 10 s. What it does with each device, and the settings' "
+         "warnings, go to standard error, for the journal. SIGHUP reads the settings again, "
+         "from the next frame on (spindrel reload waits for the verdict); a file that cannot "
+         "be used keeps the running settings, and says why. A file refused at the start runs "
+         "the last good copy of it, kept in the service's state folder, or the built-in "
+         "settings. SIGTERM and SIGINT release every button held on a copy, ungrab every "
+         "mouse, remove the copies and exit with status 0. A second daemon refuses to start. "
+         "On Linux, " +
              LinuxDetectionRule() + ".\n",
          true,
          false,
          "0  it was stopped with SIGTERM or SIGINT\n"
          "1  it could not start: another daemon runs, or no udev, uinput or memory\n",
          {{Option::Settings, 's', "FILE", "read the settings from FILE"},
-          {Option::Device, 0, "DEVICE",
-           "take this mouse too, though another program made it with uinput; DEVICE is its "
-           "node, a link under /dev/input/by-id or by-path, or its exact name; may be given "
-           "again",
-           true},
-          {Option::Exclude, 0, "DEVICE", "leave this device alone; may be given again", true}},
+          DeviceChoiceOption(Option::Device,
+                             "take this mouse too, though another program made it with uinput"),
+          DeviceChoiceOption(Option::Exclude, "leave this device alone")},
          RunDaemonVerb,
          nullptr,
          true},
         {"devices",
          nullptr,
          "list the input devices, and what spindrel daemon does with each",
-         "Lists every input device, its node and its name, and what spindrel daemon does with "
-         "it, and why: grab (a mouse, into a copy of its own), watch (a keyboard's modifier "
-         "keys and lock LEDs) or leave. While the daemon runs, this is what it does, a mouse "
-         "another program holds included; otherwise, what it would do.\n",
+         "Lists every input device, its node, its ids and its name, and what spindrel daemon "
+         "does with it, and why: grab (a mouse, or a wheel of one, into a copy of its own), "
+         "watch (a keyboard's modifier keys and lock LEDs) or leave. While the daemon runs, "
+         "this is what it does, a mouse another program holds and the copies included; "
+         "otherwise what it would do, with the options of " +
+             std::string(kLinuxOptionsPath) + " and those given.\n",
          false,
          false,
          "0  the devices were listed\n"
-         "1  they could not be, or writing failed\n",
-         {{Option::Device, 0, "DEVICE",
-           "while the daemon does not run: as spindrel daemon --device DEVICE would; may be "
-           "given again",
-           true},
-          {Option::Exclude, 0, "DEVICE",
-           "while the daemon does not run: as spindrel daemon --exclude DEVICE would; may be "
-           "given again",
-           true}},
+         "1  they could not be, or not all of them, or writing failed\n",
+         {DeviceChoiceOption(Option::Device,
+                             "while the daemon does not run: as spindrel daemon --device would"),
+          DeviceChoiceOption(Option::Exclude,
+                             "while the daemon does not run: as spindrel daemon --exclude would")},
          RunDevices},
+        {"reload",
+         nullptr,
+         "make the running daemon read its settings again, and wait for its verdict",
+         "Tells the running spindrel daemon to read its settings file again (SIGHUP), and waits "
+         "up to 10 s for its verdict: the new settings run from the next frame on, or the file "
+         "is refused, said as check says it, and the running settings stay. "
+         "spindrel.service's reload runs it.\n",
+         false,
+         false,
+         "0  the daemon runs the settings read again\n"
+         "1  it refused the file, gave no verdict, or does not run\n",
+         {{Option::Pid, 0, "PID",
+           "the daemon's process (systemd's $MAINPID); by default, the "
+           "one that runs"}},
+         RunReload},
         {"modifiers",
          nullptr,
          "pass on a keyboard's modifier keys and lock LEDs alone, for mux",
@@ -180,6 +228,10 @@ const char* OptionName(Option option)
         return "device";
     case Option::Exclude:
         return "exclude";
+    case Option::Addon:
+        return "addon";
+    case Option::Pid:
+        return "pid";
     case Option::Color:
         return "color";
     case Option::Help:
@@ -192,9 +244,9 @@ const char* OptionName(Option option)
 
 int ReportNoDaemon(Invocation& invocation)
 {
-    invocation.console.Error("this spindrel was built without spindrel daemon: libevdev and "
-                             "libudev were not found (sudo apt-get install libevdev-dev "
-                             "libudev-dev, then build again)");
+    invocation.console.Error("this spindrel was built without spindrel daemon: libevdev, libudev "
+                             "or libsystemd was not found (sudo apt-get install libevdev-dev "
+                             "libudev-dev libsystemd-dev, then build again)");
     return kExitFailure;
 }
 
@@ -219,6 +271,14 @@ const std::vector<VerbSpec>& Verbs()
 {
     static const std::vector<VerbSpec> verbs = MakeVerbs();
     return verbs;
+}
+
+const char* RetiredVerb(const std::string& name)
+{
+    if (name == "setup")
+        return "spindrel setup is gone: spindrel.service does its work now, for every mouse (sudo "
+               "systemctl enable --now spindrel; spindrel devices tells what it does)";
+    return nullptr;
 }
 
 const VerbSpec* FindVerb(const std::string& name)

@@ -33,6 +33,8 @@ enum class Option
     ToTerminal,
     Device,
     Exclude,
+    Addon,
+    Pid,
     Color,
     Help,
     Version
@@ -92,6 +94,10 @@ struct Invocation
 const std::vector<VerbSpec>& Verbs();
 const VerbSpec* FindVerb(const std::string& name);
 
+// What to run instead of a verb that is gone ("setup"), or null for a name
+// that never was one.
+const char* RetiredVerb(const std::string& name);
+
 // The options a verb accepts: its own, then --color and --help.
 std::vector<OptionSpec> AllOptions(const VerbSpec& verb);
 // The command's own options, before a verb.
@@ -104,6 +110,7 @@ int RunEvdev(Invocation& invocation);
 int RunModifiers(Invocation& invocation);
 int RunDaemonVerb(Invocation& invocation);
 int RunDevices(Invocation& invocation);
+int RunReload(Invocation& invocation);
 // What the daemon's verbs say where the command was built without it.
 int ReportNoDaemon(Invocation& invocation);
 

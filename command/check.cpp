@@ -15,11 +15,13 @@ int RunCheck(Invocation& invocation)
     const size_t warnings = ReportDiagnostics(console, file, quiet);
     NoteMissingDefault(console, file, choice);
     if (!quiet) {
+        // The add-on and the daemon take or refuse a file alike.
+        const char* reader = invocation.Has(Option::Addon) ? "the add-on" : "spindrel daemon";
         std::string verdict = Printable(file.Source().Name());
         if (!file.Taken()) {
-            verdict += ": the add-on does not take this file";
+            verdict += std::string(": ") + reader + " does not take this file";
         } else {
-            verdict += ": the add-on takes this file";
+            verdict += std::string(": ") + reader + " takes this file";
             if (warnings > 0) {
                 verdict += " (" + std::to_string(warnings) +
                            (warnings == 1 ? " warning" : " warnings") +

@@ -3,9 +3,12 @@
 #include "command/Verbs.h"
 
 #ifdef SPINDREL_DAEMON
+#include "command/Arguments.h"
+#include "command/ServiceOptions.h"
 #include "daemon/DeviceError.h"
 #include "daemon/RuntimeFolder.h"
 #include "daemon/UdevFacts.h"
+#include "evdev/LinuxDefaults.h"
 #include "text/SafeText.h"
 
 #include <libudev.h>
@@ -66,7 +69,7 @@ bool WouldDo(Console& console, const DeviceChoices& choices, std::vector<DeviceS
         FailStep(errno != 0 ? errno : ENOMEM, "cannot ask udev");
     bool whole = true;
     std::vector<DeviceFacts> found;
-    for (const std::string& syspath : ListInputDevices(context.get())) {
+    for (const std::string& syspath : ListInputDevices()) {
         try {
             if (std::optional<DeviceFacts> facts = FactsAt(context.get(), syspath))
                 found.push_back(std::move(*facts));
@@ -89,6 +92,41 @@ bool WouldDo(Console& console, const DeviceChoices& choices, std::vector<DeviceS
     return whole;
 }
 
+// The devices the service's options name, as the daemon would read them
+// from its environment file, and those given; false after saying why the
+// options cannot be honoured.
+bool ChoicesOfTheService(Invocation& invocation, DeviceChoices* choices, bool* optionsGiven)
+{
+    std::vector<std::string> words;
+    std::string fault;
+    const std::string path = kLinuxOptionsPath;
+    if (!ReadServiceOptions(path, &words, &fault)) {
+        invocation.console.Error("cannot honour " + Printable(path) + ": " + fault);
+        return false;
+    }
+    std::vector<char*> argv{const_cast<char*>("daemon")};
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    Invocation service;
+    bool help = false;
+    if (!ReadVerbArguments(*FindVerb("daemon"), static_cast<int>(argv.size() - 1), argv.data(),
+                           &service, &help, &fault) ||
+        help) {
+        invocation.console.Error(
+            "cannot honour the options " + Printable(path) +
+            " gives: spindrel daemon would not start with them: " + (help ? "--help" : fault));
+        return false;
+    }
+    *optionsGiven = !words.empty();
+    for (const Option id : {Option::Device, Option::Exclude}) {
+        std::vector<std::string>& named = id == Option::Device ? choices->take : choices->exclude;
+        for (const std::vector<std::string>& from : {service.Values(id), invocation.Values(id)})
+            named.insert(named.end(), from.begin(), from.end());
+    }
+    return true;
+}
+
 } // namespace
 
 int RunDevices(Invocation& invocation)
@@ -102,11 +140,15 @@ int RunDevices(Invocation& invocation)
             console.Out(Table(running->devices));
             return kExitOk;
         }
-        const DeviceChoices choices{invocation.Values(Option::Device),
-                                    invocation.Values(Option::Exclude)};
+        DeviceChoices choices;
+        bool optionsGiven = false;
+        if (!ChoicesOfTheService(invocation, &choices, &optionsGiven))
+            return kExitFailure;
         std::vector<DeviceState> states;
         const bool whole = WouldDo(console, choices, &states);
-        console.Out("spindrel daemon does not run; what it would do with each device:\n");
+        console.Out(std::string("spindrel daemon does not run; what it would do with each device") +
+                    (optionsGiven ? ", with the options of " + Printable(kLinuxOptionsPath) : "") +
+                    ":\n");
         console.Out(Table(states));
         return whole ? kExitOk : kExitFailure;
     } catch (const DeviceError& error) {

@@ -101,7 +101,9 @@ int RunVerb(const VerbSpec& verb, int argc, char** argv)
 const VerbSpec* VerbNamed(const char* word)
 {
     const VerbSpec* verb = FindVerb(word);
-    if (verb == nullptr) {
+    if (verb == nullptr && RetiredVerb(word) != nullptr) {
+        UsageError(nullptr, RetiredVerb(word));
+    } else if (verb == nullptr) {
         std::vector<std::string> names{"help"};
         for (const VerbSpec& known : Verbs())
             names.push_back(known.name);

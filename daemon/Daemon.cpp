@@ -4,11 +4,13 @@
 #include "daemon/GrabbedMouse.h"
 #include "daemon/KernelModifiers.h"
 #include "daemon/UdevFacts.h"
+#include "evdev/LinuxDefaults.h"
 #include "text/SafeText.h"
 
 #include <fcntl.h>
 #include <libudev.h>
 #include <signal.h>
+#include <systemd/sd-daemon.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,7 +64,10 @@ struct Tracked
 class Daemon
 {
   public:
-    explicit Daemon(const DaemonOptions& options) : fOptions(options), fFilter(options.filter) {}
+    explicit Daemon(const DaemonOptions& options)
+        : fOptions(options), fSettings(*options.settings), fFilter(&fSettings.Current())
+    {
+    }
     ~Daemon()
     {
         // Every copy goes, its buttons released and its mouse ungrabbed.
@@ -78,6 +83,8 @@ class Daemon
     // Every input device udev knows now: new ones are considered, those gone
     // are forgotten. Throws DeviceError when udev cannot list them.
     void List();
+    // List after the start: a failure is told once and tried again.
+    void Relist();
     std::optional<DeviceFacts> Read(const std::string& syspath);
     void Consider(const DeviceFacts& facts);
     // Grabs, watches or leaves the device, as decided, and tells it; these
@@ -93,6 +100,8 @@ class Daemon
     void OnMouseNoMemory(const std::string& syspath);
     void OnUdev();
     void OnSignal(int signal);
+    // Tells systemd, when it runs the daemon, READY=1, STATUS=...
+    void Notify(const std::string& state);
     void OnRetry();
     void NoMemory(const std::string& what);
     void Say(const Tracked& device, const std::string& what);
@@ -102,7 +111,9 @@ class Daemon
     void SayStarted();
 
     const DaemonOptions& fOptions;
+    DaemonSettings& fSettings;
     const Spindrel* fFilter;
+    uint64_t fReloads = 0; // answered
     Descriptor fLock;
     DaemonProcess fProcess;
     std::unique_ptr<EventLoop> fLoop;
@@ -115,8 +126,12 @@ class Daemon
     std::map<std::string, Tracked> fDevices;
     // Devices whose facts could not be read, and what was told of each.
     std::map<std::string, std::string> fUnread;
-    bool fRelist = false;      // udev's reports were lost: list the devices again
-    bool fChanged = false;     // what spindrel devices shows
+    std::set<std::string> fNamed; // the --device and --exclude that named a device
+    bool fRelist = false;         // udev's reports were lost: list the devices again
+    bool fListFailed = false;     // said once
+    // The device being considered, for a word when memory runs out.
+    std::string fConcerned;
+    bool fChanged = true;      // what spindrel devices shows, written at the start
     bool fStateFailed = false; // said once
 };
 
@@ -169,8 +184,10 @@ int Daemon::Run()
     try {
         if (!Start())
             return 1;
-        SayStarted();
         Publish();
+        const std::string ready = "READY=1\nSTATUS=" + fSettings.Status();
+        SayStarted();
+        Notify(ready);
     } catch (const std::bad_alloc&) {
         fOptions.say("out of memory while starting: nothing is taken");
         return 1;
@@ -193,10 +210,14 @@ int Daemon::Run()
 
 void Daemon::NoMemory(const std::string& what)
 {
-    // Told in as few allocations as may be; the timer tries again.
+    // Told in as few allocations as may be; the timer lists the devices
+    // again, and takes those not taken.
     fRelist = true;
     try {
-        fOptions.say("out of memory " + what + "; " + kRetry);
+        const std::string concerned = std::move(fConcerned);
+        fConcerned.clear();
+        fOptions.say(concerned.empty() ? "out of memory " + what + "; " + kRetry
+                                       : concerned + ": leave: out of memory; " + kRetry);
     } catch (const std::bad_alloc&) {
         static const char kLine[] = "spindrel: daemon: out of memory\n";
         const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
@@ -204,9 +225,22 @@ void Daemon::NoMemory(const std::string& what)
     }
 }
 
+void Daemon::Relist()
+{
+    try {
+        List();
+        fListFailed = false;
+    } catch (const DeviceError& error) {
+        if (!fListFailed)
+            fOptions.say(error.Text() + "; " + kRetry);
+        fListFailed = true;
+        fRelist = true;
+    }
+}
+
 void Daemon::List()
 {
-    const std::vector<std::string> syspaths = ListInputDevices(fUdev.get());
+    const std::vector<std::string> syspaths = ListInputDevices();
     const std::set<std::string> present(syspaths.begin(), syspaths.end());
     for (auto it = fDevices.begin(); it != fDevices.end();) {
         const std::string syspath = (it++)->first;
@@ -233,6 +267,7 @@ void Daemon::List()
 // node. One that cannot be read is told once, and tried again.
 std::optional<DeviceFacts> Daemon::Read(const std::string& syspath)
 {
+    fConcerned = Printable(syspath);
     try {
         std::optional<DeviceFacts> facts = FactsAt(fUdev.get(), syspath);
         fUnread.erase(syspath);
@@ -274,6 +309,14 @@ void Daemon::Consider(const DeviceFacts& facts)
     // The daemon's own copies are no devices of its.
     if (IsCopy(facts))
         return;
+    fConcerned = DeviceLabel(facts);
+    for (const std::vector<std::string>* named :
+         {&fOptions.choices.take, &fOptions.choices.exclude}) {
+        for (const std::string& one : *named) {
+            if (Names(facts, one))
+                fNamed.insert(one);
+        }
+    }
     const Tracked* mouse = MouseOn(facts);
     Tracked device;
     device.facts = facts;
@@ -296,6 +339,7 @@ void Daemon::Consider(const DeviceFacts& facts)
     fChanged = true;
     if (GrabsAsMouse(facts, fOptions.choices))
         TakeWheelsOf(kept);
+    fConcerned.clear();
 }
 
 bool Daemon::Apply(Tracked& device)
@@ -457,7 +501,7 @@ void Daemon::OnUdev()
             // The socket overflowed (as after a resume): what was missed is
             // only in a new list.
             if (errno == ENOBUFS)
-                List();
+                Relist();
             else if (errno == ENOMEM)
                 throw std::bad_alloc();
             return;
@@ -483,7 +527,7 @@ void Daemon::OnUdev()
 void Daemon::OnRetry()
 {
     if (fRelist || !fUnread.empty())
-        List();
+        Relist();
     std::vector<std::string> again;
     for (const auto& [syspath, device] : fDevices) {
         if ((device.busy || device.retry) && !device.mouse)
@@ -499,21 +543,48 @@ void Daemon::OnRetry()
 void Daemon::OnSignal(int signal)
 {
     if (signal != SIGHUP) {
+        Notify("STOPPING=1");
         fLoop->Stop(0);
         return;
     }
-    const Spindrel* filter = fOptions.reload();
-    if (filter == nullptr)
-        return;
-    fFilter = filter;
-    for (auto& [syspath, device] : fDevices) {
-        if (device.mouse)
-            device.mouse->Rebind(*fFilter);
+    ReloadVerdict verdict;
+    verdict.number = ++fReloads;
+    verdict.applied = fSettings.Reload(&verdict.told);
+    if (verdict.applied) {
+        fFilter = &fSettings.Current();
+        for (auto& [syspath, device] : fDevices) {
+            if (device.mouse)
+                device.mouse->Rebind(*fFilter);
+        }
     }
+    fChanged = true;
+    Notify("STATUS=" + fSettings.Status());
+    try {
+        fOptions.folder.WriteVerdict(verdict);
+    } catch (const DeviceError& error) {
+        fOptions.say(error.Text() + "; spindrel reload cannot tell whether the settings run");
+    }
+}
+
+void Daemon::Notify(const std::string& state)
+{
+    // Outside systemd there is nobody to tell; a notice that cannot be
+    // sent leaves systemd to its own timeout.
+    sd_notify(0, state.c_str());
 }
 
 void Daemon::SayStarted()
 {
+    // A typo in an option would go unseen: the device it was for is taken.
+    const std::pair<const char*, const std::vector<std::string>*> options[] = {
+        {"--device", &fOptions.choices.take}, {"--exclude", &fOptions.choices.exclude}};
+    for (const auto& [option, named] : options) {
+        for (const std::string& one : *named) {
+            if (fNamed.count(one) == 0)
+                fOptions.say(std::string(option) + " " + Quoted(one) +
+                             " names no input device plugged in now (" + kWaysToNameADevice + ")");
+        }
+    }
     size_t grabbed = 0, watched = 0;
     for (const auto& [syspath, device] : fDevices) {
         grabbed += device.outcome.role == Role::Grab;
@@ -532,6 +603,7 @@ void Daemon::Publish()
         return;
     DaemonState state;
     state.process = fProcess;
+    state.settings = fSettings.InUse();
     for (const auto& [syspath, device] : fDevices) {
         state.devices.push_back({device.facts.node, device.facts.name, IdsText(device.facts),
                                  IdLink(device.facts), device.outcome});

@@ -27,22 +27,40 @@ int UnblockDaemonSignals();
 // device whose facts or copy could not be had, memory that ran out.
 constexpr int kRetrySeconds = 10;
 
+// The settings the daemon runs, as its caller reads and keeps them.
+class DaemonSettings
+{
+  public:
+    // The settings that run now; valid until the next Reload.
+    virtual const Spindrel& Current() const = 0;
+    // Which file they come from, for spindrel devices and explain.
+    virtual const SettingsInUse& InUse() const = 0;
+    // The service's status line: what runs, and why when it is not the file.
+    virtual std::string Status() const = 0;
+    // On SIGHUP: reads the file again. True when its settings run from the
+    // next frame on; false, with why in check's words in *refusal, when the
+    // running ones stay. The caller has told the journal either way.
+    virtual bool Reload(std::string* refusal) = 0;
+
+  protected:
+    ~DaemonSettings() = default;
+};
+
 struct DaemonOptions
 {
     DeviceChoices choices;
     RuntimeFolder folder{""};
-    const Spindrel* filter; // the settings to start with, the caller's
-    // On SIGHUP: the settings to run from the next frame on, or null to keep
-    // the running ones. The caller has reported why; what it returns stays
-    // valid until the next call.
-    std::function<const Spindrel*()> reload;
+    DaemonSettings* settings; // the caller's
     // A line for the journal, without its line feed; every device's text in
     // it made safe to show.
     std::function<void(const std::string&)> say;
 };
 
 // Runs until SIGTERM or SIGINT: returns 0 then, after every copy is gone
-// and every device ungrabbed; 1 after saying why it could not start
+// and every device ungrabbed. Tells systemd, when it runs the daemon, that
+// it is ready once the devices are taken, and keeps the service's status
+// line; publishes the verdict on each reload in the runtime folder. Returns
+// 1 after saying why it could not start
 // (another daemon holds the lock, no udev, memory that ran out before the
 // devices were taken, a listing of the devices that failed), everything
 // released. After the start, a device whose step fails or meets

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <new>
 
 namespace {
 
@@ -65,6 +66,10 @@ GrabbedMouse::GrabbedMouse(EventLoop& loop, const DeviceFacts& facts, const Spin
     try {
         if (const int error = libevdev_new_from_fd(fSourceFd.Get(), &fSource); error < 0)
             FailStep(-error, "cannot read the capabilities of " + Printable(fNode));
+        // libevdev can answer success with a device left unread when a copy
+        // of a name cannot be allocated.
+        if (libevdev_get_fd(fSource) != fSourceFd.Get())
+            throw std::bad_alloc();
         // Frames are timed on the clock the loop's timers run on.
         if (const int error = libevdev_set_clock_id(fSource, CLOCK_MONOTONIC); error < 0)
             FailStep(-error, "cannot set the clock of " + Printable(fNode));

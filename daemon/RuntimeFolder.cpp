@@ -92,6 +92,23 @@ bool Whole(const std::string& text, uint64_t* value)
     return true;
 }
 
+const char* const kSources[] = {"file", "last-good", "built-in"};
+
+bool ParseSettings(const std::vector<std::string>& fields, SettingsInUse* settings)
+{
+    std::string source;
+    if (fields.size() != 4 || !Unescaped(fields[1], &source) ||
+        !Unescaped(fields[2], &settings->file) || !Unescaped(fields[3], &settings->saved))
+        return false;
+    for (size_t i = 0; i < std::size(kSources); i++) {
+        if (source == kSources[i]) {
+            settings->source = static_cast<SettingsInUse::Source>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ParseDevice(const std::vector<std::string>& fields, DeviceState* device)
 {
     std::string role;
@@ -184,7 +201,9 @@ std::string ReadSmallFile(const std::string& path, size_t limit)
 std::string StateText(const DaemonState& state)
 {
     std::string text = std::string(kFirstLine) + "\nprocess\t" + std::to_string(state.process.pid) +
-                       '\t' + std::to_string(state.process.started) + '\n';
+                       '\t' + std::to_string(state.process.started) + "\nsettings\t" +
+                       kSources[state.settings.source] + '\t' + Escaped(state.settings.file) +
+                       '\t' + Escaped(state.settings.saved) + '\n';
     for (const DeviceState& device : state.devices) {
         text += "device\t" + Escaped(device.node) + '\t' + RoleName(device.decision.role) + '\t' +
                 Escaped(device.ids) + '\t' + Escaped(device.link) + '\t' + Escaped(device.name) +
@@ -196,7 +215,7 @@ std::string StateText(const DaemonState& state)
 DaemonState ParseState(const std::string& text, const std::string& name)
 {
     DaemonState state;
-    bool processSeen = false;
+    bool processSeen = false, settingsSeen = false;
     size_t number = 0;
     for (size_t start = 0; start < text.size(); number++) {
         const size_t end = text.find('\n', start);
@@ -214,7 +233,9 @@ DaemonState ParseState(const std::string& text, const std::string& name)
             read = line == kFirstLine;
         } else if (fields[0] == "process" && !processSeen) {
             read = processSeen = ParseProcess(fields, &state.process);
-        } else if (fields[0] == "device" && processSeen) {
+        } else if (fields[0] == "settings" && processSeen && !settingsSeen) {
+            read = settingsSeen = ParseSettings(fields, &state.settings);
+        } else if (fields[0] == "device" && settingsSeen) {
             DeviceState device;
             read = ParseDevice(fields, &device);
             state.devices.push_back(device);
@@ -222,8 +243,8 @@ DaemonState ParseState(const std::string& text, const std::string& name)
         if (!read)
             fail();
     }
-    if (!processSeen)
-        FailStep(0, Printable(name) + " does not name the daemon's process");
+    if (!settingsSeen)
+        FailStep(0, Printable(name) + " does not name the daemon's process and settings");
     return state;
 }
 
@@ -277,11 +298,12 @@ Descriptor RuntimeFolder::TakeLock() const
     return lock;
 }
 
-void RuntimeFolder::WriteState(const DaemonState& state) const
+namespace {
+
+// A new file renamed over the old, so that a reader never sees half.
+void WriteWhole(const std::string& path, const std::string& text)
 {
-    const std::string path = StatePath();
     const std::string temporary = path + ".new";
-    const std::string text = StateText(state);
     int error = 0;
     {
         const Descriptor fd(
@@ -296,6 +318,37 @@ void RuntimeFolder::WriteState(const DaemonState& state) const
         unlink(temporary.c_str());
         FailStep(error, "cannot write " + Printable(path));
     }
+}
+
+} // namespace
+
+void RuntimeFolder::WriteState(const DaemonState& state) const
+{
+    WriteWhole(StatePath(), StateText(state));
+}
+
+void RuntimeFolder::WriteVerdict(const ReloadVerdict& verdict) const
+{
+    WriteWhole(VerdictPath(), (verdict.applied ? "applied " : "refused ") +
+                                  std::to_string(verdict.number) + '\n' + verdict.told);
+}
+
+std::optional<ReloadVerdict> RuntimeFolder::ReadVerdict() const
+{
+    const std::string path = VerdictPath();
+    if (access(path.c_str(), F_OK) != 0 && errno == ENOENT)
+        return std::nullopt;
+    const std::string text = ReadSmallFile(path, kMaxStateBytes);
+    const size_t end = text.find('\n');
+    const size_t space = text.find(' ');
+    ReloadVerdict verdict;
+    const std::string outcome = text.substr(0, space);
+    if (end == std::string::npos || space > end || (outcome != "applied" && outcome != "refused") ||
+        !Whole(text.substr(space + 1, end - space - 1), &verdict.number))
+        FailStep(0, "line 1 of " + Printable(path) + " does not read");
+    verdict.applied = outcome == "applied";
+    verdict.told = text.substr(end + 1);
+    return verdict;
 }
 
 void RuntimeFolder::RemoveState() const

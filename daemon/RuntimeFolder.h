@@ -5,9 +5,12 @@
 //
 //   lock    0600, held with flock while a daemon runs: no other user can
 //           hold it, so none can keep the daemon from starting
-//   state   0644, the daemon's PID and start time, then what it does with
-//           each device, for spindrel devices; written whole (a new file
-//           renamed over the old) at each change
+//   state   0644, the daemon's PID and start time, the settings it runs,
+//           then what it does with each device, for spindrel devices and
+//           explain; written whole (a new file renamed over the old) at each
+//           change
+//   reload  0644, the verdict on the last reload the daemon answered,
+//           numbered, for spindrel reload; written whole as well
 #ifndef SPINDREL_DAEMON_RUNTIME_FOLDER_H
 #define SPINDREL_DAEMON_RUNTIME_FOLDER_H
 
@@ -40,10 +43,34 @@ struct DaemonProcess
     uint64_t started = 0;
 };
 
+// The settings file the daemon was told to read, and what it runs: that
+// file, or the last good copy of it, saved at a time, when the file is
+// refused; or neither, the built-in settings.
+struct SettingsInUse
+{
+    enum Source
+    {
+        File,
+        LastGood,
+        BuiltIn
+    } source = BuiltIn;
+    std::string file;
+    std::string saved; // for LastGood: when the copy was saved, "2026-12-25 10:04"
+};
+
 struct DaemonState
 {
     DaemonProcess process;
+    SettingsInUse settings;
     std::vector<DeviceState> devices;
+};
+
+// What became of a reload: applied, or refused with check's words.
+struct ReloadVerdict
+{
+    uint64_t number = 0; // counts the reloads the daemon answered, from 1
+    bool applied = false;
+    std::string told;
 };
 
 // The state file's text, and its reading. ParseState throws DeviceError,
@@ -65,6 +92,7 @@ class RuntimeFolder
     const std::string& Path() const { return fPath; }
     std::string LockPath() const { return fPath + "/lock"; }
     std::string StatePath() const { return fPath + "/state"; }
+    std::string VerdictPath() const { return fPath + "/reload"; }
 
     // Makes the folder and takes the lock, for as long as the descriptor
     // is kept. Returns an invalid descriptor when another daemon holds it.
@@ -81,7 +109,13 @@ class RuntimeFolder
     // not read.
     std::optional<DaemonState> ReadState() const;
 
-    // The most a state file may hold.
+    // Writes the verdict. Throws DeviceError.
+    void WriteVerdict(const ReloadVerdict& verdict) const;
+    // Reads it as ReadState reads the state: nothing when there is none.
+    // Throws DeviceError.
+    std::optional<ReloadVerdict> ReadVerdict() const;
+
+    // The most a state or verdict file may hold.
     static constexpr size_t kMaxStateBytes = 1 << 20;
 
   private:

@@ -4,24 +4,23 @@
 #include "keymap/LinuxModifiers.h"
 #include "text/SafeText.h"
 
+#include <dirent.h>
 #include <libudev.h>
 #include <linux/input.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <tuple>
 
 namespace {
 
 struct DeviceUnref
 {
     void operator()(udev_device* device) const { udev_device_unref(device); }
-};
-struct EnumerateUnref
-{
-    void operator()(udev_enumerate* list) const { udev_enumerate_unref(list); }
 };
 
 // libudev answers null both for what is not there and for what it could
@@ -145,6 +144,8 @@ bool CapabilityHas(const char* bitmap, unsigned code)
     return (words[words.size() - 1 - index] >> (code % bits) & 1) != 0;
 }
 
+namespace {
+
 std::optional<DeviceFacts> FactsOf(udev_device* device)
 {
     errno = 0;
@@ -190,7 +191,7 @@ std::optional<DeviceFacts> FactsOf(udev_device* device)
     return facts;
 }
 
-std::optional<DeviceFacts> FactsAt(udev* context, const std::string& syspath)
+std::optional<DeviceFacts> ReadFactsAt(udev* context, const std::string& syspath)
 {
     errno = 0;
     const std::unique_ptr<udev_device, DeviceUnref> device(
@@ -200,23 +201,71 @@ std::optional<DeviceFacts> FactsAt(udev* context, const std::string& syspath)
     return FactsOf(device.get());
 }
 
-std::vector<std::string> ListInputDevices(udev* context)
+bool Same(const std::optional<DeviceFacts>& a, const std::optional<DeviceFacts>& b)
 {
-    errno = 0;
-    const std::unique_ptr<udev_enumerate, EnumerateUnref> list(udev_enumerate_new(context));
-    if (list == nullptr)
-        FailStep(errno != 0 ? errno : ENOMEM, "cannot list the input devices");
-    if (const int error = udev_enumerate_add_match_subsystem(list.get(), "input"); error < 0)
-        FailStep(-error, "cannot list the input devices");
-    if (const int error = udev_enumerate_scan_devices(list.get()); error < 0)
-        FailStep(-error, "cannot list the input devices");
-    errno = 0;
-    udev_list_entry* entry = udev_enumerate_get_list_entry(list.get());
-    // ENODATA: there is none.
-    if (entry == nullptr && errno != ENODATA && errno != 0)
+    const auto fields = [](const DeviceFacts& f) {
+        return std::tie(f.node, f.name, f.phys, f.syspath, f.input, f.parent, f.links, f.bus,
+                        f.vendor, f.product, f.mouse, f.touchpad, f.tablet, f.pointingStick,
+                        f.wheel, f.anyWheel, f.modifiers);
+    };
+    return a.has_value() == b.has_value() && (!a || fields(*a) == fields(*b));
+}
+
+} // namespace
+
+std::optional<DeviceFacts> FactsAt(udev* context, const std::string& syspath)
+{
+    // libudev passes over an allocation that fails while it reads udev's
+    // database, and answers as if a line were not there, or the device: only
+    // a second reading that agrees, from an object of its own, is taken, and
+    // a device is gone only once sysfs has it no more.
+    try {
+        const std::optional<DeviceFacts> first = ReadFactsAt(context, syspath);
+        if (!Same(first, ReadFactsAt(context, syspath)))
+            FailStep(0, "udev's facts of " + Printable(syspath) +
+                            " differ from one reading to the next");
+        return first;
+    } catch (const DeviceError& error) {
+        struct stat there;
+        if (error.Gone() && stat(syspath.c_str(), &there) == 0)
+            FailStep(0,
+                     "udev cannot find the facts of " + Printable(syspath) + ", which sysfs has");
+        throw;
+    }
+}
+
+std::vector<std::string> ListInputDevices()
+{
+    // Read from sysfs itself: udev's enumerator passes over a device it
+    // cannot read, memory short included, and says nothing.
+    const char folder[] = "/sys/class/input";
+    DIR* listing = opendir(folder);
+    if (listing == nullptr)
         FailStep(errno, "cannot list the input devices");
+    std::vector<std::string> names;
+    try {
+        errno = 0;
+        while (const dirent* entry = readdir(listing)) {
+            if (std::strncmp(entry->d_name, "event", 5) == 0)
+                names.push_back(std::string(folder) + "/" + entry->d_name);
+            errno = 0;
+        }
+        if (errno != 0)
+            FailStep(errno, "cannot list the input devices");
+    } catch (...) {
+        closedir(listing);
+        throw;
+    }
+    closedir(listing);
+    // Where each is, as udev names it; one gone meanwhile is left out.
     std::vector<std::string> syspaths;
-    for (; entry != nullptr; entry = udev_list_entry_get_next(entry))
-        syspaths.push_back(udev_list_entry_get_name(entry));
+    for (const std::string& name : names) {
+        try {
+            syspaths.push_back(Resolved(name.c_str()));
+        } catch (const DeviceError& error) {
+            if (!error.Gone())
+                throw;
+        }
+    }
     return syspaths;
 }

@@ -11,21 +11,19 @@
 #include <vector>
 
 struct udev;
-struct udev_device;
 
-// The facts of an event node that udev has finished with; nothing for any
-// other device of the input subsystem (its inputN parent, a mouseN node) or
-// one udev is still working on. Throws DeviceError when a fact cannot be
-// read (Gone() when the device went meanwhile), std::bad_alloc when memory
-// is short.
-std::optional<DeviceFacts> FactsOf(udev_device* device);
-
-// The same for the device at syspath.
+// The facts of the event node at syspath, once udev has finished with it;
+// nothing for any other device of the input subsystem (its inputN parent, a
+// mouseN node) or one udev is still working on. Throws DeviceError when a
+// fact cannot be read (Gone() when the device went meanwhile),
+// std::bad_alloc when memory is short. Read twice from udev: facts that
+// differ from one reading to the next (udev at work on the device, or
+// memory it was short of and said nothing about) fail the reading.
 std::optional<DeviceFacts> FactsAt(udev* context, const std::string& syspath);
 
-// The syspath of every device of the input subsystem udev knows now.
-// Throws DeviceError or std::bad_alloc when udev cannot list them.
-std::vector<std::string> ListInputDevices(udev* context);
+// Where sysfs has every event node now. Throws DeviceError or
+// std::bad_alloc when they cannot be listed.
+std::vector<std::string> ListInputDevices();
 
 // Whether the bitmap a sysfs capabilities file holds ("10000 0 3" : words of
 // hex, the most significant first) has the bit of code.

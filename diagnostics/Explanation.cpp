@@ -49,7 +49,7 @@ std::string Provenance(const Explained& explained, const KeyReading& reading,
     if (!explained.file.Taken())
         return "built-in default: the file is not used";
     if (explained.detectionOff && reading.key->delta != nullptr)
-        return "spindrel evdev: no second-wheel pattern in the file";
+        return "on Linux: no second-wheel pattern in the file";
     const settings_parameter* parameter = reading.parameter;
     std::string text;
     switch (reading.source) {

@@ -4,7 +4,10 @@
 #include <limits>
 #include <vector>
 
-const char* const kLinuxSettingsPath = "/etc/spindrel/spindrel.settings";
+const char* const kLinuxSettingsPath = SPINDREL_SETTINGS_FILE;
+const char* const kLinuxOptionsPath = SPINDREL_OPTIONS_FILE;
+const char* const kWaysToNameADevice =
+    "a node, a link under /dev/input/by-id or by-path, or an exact name";
 
 namespace {
 

@@ -6,8 +6,15 @@
 
 #include <string>
 
-// The settings file of the Linux setup (examples/udevmon.yaml).
+// The settings file the Linux host reads: /etc/spindrel/spindrel.settings.
 extern const char* const kLinuxSettingsPath;
+// How a user names a device to the Linux host: "a node, a link under
+// /dev/input/by-id or by-path, or an exact name".
+extern const char* const kWaysToNameADevice;
+
+// Where spindrel.service takes the daemon's options from, as
+// SPINDREL_OPTIONS: /etc/default/spindrel.
+extern const char* const kLinuxOptionsPath;
 
 // On Linux a second wheel reports REL_HWHEEL, and an ordinary wheel flicked
 // fast reports REL_WHEEL +-2, which the add-on's default patterns would take

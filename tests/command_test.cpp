@@ -1,6 +1,7 @@
 // The spindrel command as a user meets it: files the add-on refuses before
 // reading a word, usage errors, help, write errors, colour, options, and
 // which settings file a verb reads.
+#include "command/Verbs.h"
 #include "harness/RunCommand.h"
 #include "harness/TempDir.h"
 #include "support/Events.h"
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -47,7 +49,7 @@ TEST(CheckCommand, ExplainsFilesThatCannotBeRead)
         // The refusal is told once, with what runs instead; the verdict does
         // not repeat it.
         EXPECT_EQ(result.out, c.path + ": " + c.message + "; the built-in settings run instead\n" +
-                                  c.path + ": the add-on does not take this file\n");
+                                  c.path + ": spindrel daemon does not take this file\n");
     }
 }
 
@@ -182,7 +184,8 @@ TEST(Command, ColoursDiagnosticsOnATerminalOnly)
         EXPECT_EQ(result.out.find(warning) != std::string::npos, c.coloured) << result.out;
         EXPECT_EQ(result.out.find(caret) != std::string::npos, c.coloured) << result.out;
         // The verdict on standard output is never coloured.
-        EXPECT_NE(result.out.find(": the add-on takes this file (1 warning)"), std::string::npos);
+        EXPECT_NE(result.out.find(": spindrel daemon takes this file (1 warning)"),
+                  std::string::npos);
     }
 }
 
@@ -275,45 +278,83 @@ std::vector<std::string> HelpOptions(const std::string& verb)
     const std::string options = help.substr(help.find("\nOptions:\n"));
     std::vector<std::string> found;
     for (size_t at = options.find("--"); at != std::string::npos; at = options.find("--", at + 2)) {
-        const size_t end = options.find_first_not_of("abcdefghijklmnopqrstuvwxyz", at + 2);
+        const size_t end = options.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
         found.push_back(options.substr(at + 2, end - at - 2));
     }
     return found;
 }
 
-// The help, the man page and the README name the same verbs and options.
-TEST(Documentation, HelpManPageAndReadmeSayTheSame)
+// The man page as a reader sees it, a paragraph a line, each line without
+// its indent.
+std::vector<std::string> RenderedManual()
 {
-    const std::string manual = ReadFile(SPINDREL_SOURCE "/docs/spindrel.1.in");
-    const std::string readme = ReadFile(SPINDREL_SOURCE "/README.md");
-    const std::vector<std::string> verbs = HelpVerbs();
-    ASSERT_EQ(verbs.size(), 7u);
-    for (const std::string& verb : verbs) {
-        SCOPED_TRACE(verb);
-        const size_t synopsis = manual.find(".B spindrel " + verb + "\n");
-        EXPECT_NE(synopsis, std::string::npos) << "the man page's synopsis";
-        EXPECT_NE(manual.find(".BR " + verb + " "), std::string::npos) << "the man page's VERBS";
-        const size_t usage = readme.find("    spindrel " + verb);
-        ASSERT_NE(usage, std::string::npos) << "the README's usage block";
-        const std::string readmeLine = readme.substr(usage, readme.find('\n', usage) - usage);
-        const std::string manualSynopsis =
-            manual.substr(synopsis, manual.find(".br", synopsis) - synopsis);
-        for (const std::string& option : HelpOptions(verb)) {
-            SCOPED_TRACE(option);
-            EXPECT_NE(manual.find("\\-\\-" + option), std::string::npos) << "the man page";
-            if (option == "help" || option == "color")
-                continue; // for every verb, said once
-            EXPECT_NE(manualSynopsis.find("\\-\\-" + option), std::string::npos)
-                << "the man page's synopsis";
-            EXPECT_NE(readmeLine.find("--" + option), std::string::npos) << "the README";
-        }
+    const CommandResult rendered = RunCommand("groff -man -Tascii -rLL=3000n -rHY=0 -P-cbou " +
+                                              ShellQuoted(SPINDREL_MANUAL) + " 2>&1");
+    std::vector<std::string> lines;
+    std::istringstream text(rendered.out);
+    for (std::string line; std::getline(text, line);) {
+        const size_t start = line.find_first_not_of(' ');
+        lines.push_back(start == std::string::npos ? "" : line.substr(start));
     }
-    EXPECT_NE(readme.find("`--color=WHEN`"), std::string::npos);
-    EXPECT_NE(manual.find(".BI \\-\\-color= WHEN"), std::string::npos);
-    EXPECT_NE(manual.find("SPINDREL_SETTINGS"), std::string::npos);
-    EXPECT_NE(manual.find("/etc/spindrel/spindrel.settings"), std::string::npos);
+    return lines;
 }
 
+// Each verb has a paragraph of its own in the man page, made of its help.
+TEST(Documentation, TheManPageSaysWhatTheHelpSays)
+{
+    const std::vector<std::string> manual = RenderedManual();
+    const auto tag = [](const VerbSpec& verb) {
+        return std::string(verb.name) + " [OPTIONS]" +
+               (verb.operand != nullptr ? std::string(" ") + verb.operand : "");
+    };
+    for (const VerbSpec& verb : Verbs()) {
+        SCOPED_TRACE(verb.name);
+        const auto start = std::find(manual.begin(), manual.end(), tag(verb));
+        ASSERT_NE(start, manual.end()) << "its paragraph";
+        // Its paragraph runs to the next verb's.
+        auto end = start + 1;
+        while (end != manual.end() &&
+               std::none_of(Verbs().begin(), Verbs().end(),
+                            [&](const VerbSpec& v) { return *end == tag(v); }))
+            end++;
+        const std::vector<std::string> paragraph(start, end);
+        std::istringstream description(verb.description);
+        for (std::string line; std::getline(description, line);) {
+            line = line.substr(line.find_first_not_of(' '));
+            EXPECT_NE(std::find(paragraph.begin(), paragraph.end(), line), paragraph.end()) << line;
+        }
+        // A short tag has its text on its own line, "--json print ...".
+        for (const OptionSpec& option : verb.options) {
+            EXPECT_TRUE(std::any_of(paragraph.begin(), paragraph.end(), [&](const std::string& l) {
+                return l.size() >= option.help.size() &&
+                       l.compare(l.size() - option.help.size(), option.help.size(), option.help) ==
+                           0;
+            })) << option.help;
+        }
+    }
+    EXPECT_NE(std::find(manual.begin(), manual.end(), "help [VERB]"), manual.end());
+}
+
+// The README's usage block names every verb with its options, and sends a
+// reader to the man page for the rest.
+TEST(Documentation, TheReadmesUsageIsTheHelps)
+{
+    const std::string readme = ReadFile(SPINDREL_SOURCE "/README.md");
+    const std::vector<std::string> verbs = HelpVerbs();
+    ASSERT_EQ(verbs.size(), Verbs().size());
+    for (const std::string& verb : verbs) {
+        SCOPED_TRACE(verb);
+        const size_t usage = readme.find("    spindrel " + verb);
+        ASSERT_NE(usage, std::string::npos) << "the README's usage block";
+        const std::string line = readme.substr(usage, readme.find('\n', usage) - usage);
+        for (const std::string& option : HelpOptions(verb)) {
+            if (option == "help" || option == "color")
+                continue; // for every verb, said once
+            EXPECT_NE(line.find("--" + option), std::string::npos) << option;
+        }
+    }
+    EXPECT_NE(readme.find("`man spindrel`"), std::string::npos);
+}
 } // namespace
 
 namespace {

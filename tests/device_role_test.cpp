@@ -235,6 +235,8 @@ TEST(DaemonState, WhatTheDaemonDoesReadsBackAsWritten)
 {
     DaemonState state;
     state.process = {4321, 987654};
+    state.settings = {SettingsInUse::LastGood, "/etc/spindrel/spindrel\tsettings",
+                      "2026-12-25 10:04"};
     state.devices = {
         {"/dev/input/event4",
          "Logitech\tUSB\\Receiver\n",
@@ -247,6 +249,9 @@ TEST(DaemonState, WhatTheDaemonDoesReadsBackAsWritten)
     const DaemonState read = ParseState(StateText(state), "state");
     EXPECT_EQ(read.process.pid, 4321);
     EXPECT_EQ(read.process.started, 987654u);
+    EXPECT_EQ(read.settings.source, SettingsInUse::LastGood);
+    EXPECT_EQ(read.settings.file, state.settings.file);
+    EXPECT_EQ(read.settings.saved, state.settings.saved);
     ASSERT_EQ(read.devices.size(), 3u);
     for (size_t i = 0; i < 3; i++) {
         EXPECT_EQ(read.devices[i].node, state.devices[i].node);
@@ -270,19 +275,25 @@ TEST(DaemonState, AnyLineThatDoesNotReadIsTold)
         std::string text;
         const char* told;
     } cases[] = {
-        {"empty", "", "state does not name the daemon's process"},
-        {"cut short", good.substr(0, good.size() - 3), "line 3 of state is cut short"},
+        {"empty", "", "state does not name the daemon's process and settings"},
+        {"cut short", good.substr(0, good.size() - 3), "line 4 of state is cut short"},
         {"another first line", "spindrel-state 2\n" + good.substr(good.find('\n') + 1),
          "line 1 of state does not read"},
         {"an unknown role",
          good.substr(0, good.find("grab")) + "take" + good.substr(good.find("grab") + 4),
-         "line 3 of state does not read"},
+         "line 4 of state does not read"},
         {"a field too few", good + "device\t/dev/input/event5\tleave\n",
-         "line 4 of state does not read"},
+         "line 5 of state does not read"},
         {"a bad escape", good + "device\ta\tleave\tb\tc\td\\x\te\n",
-         "line 4 of state does not read"},
+         "line 5 of state does not read"},
         {"no process", "spindrel-state 1\n" + good.substr(good.find("device")),
          "line 2 of state does not read"},
+        {"no settings", good.substr(0, good.find("settings")) + good.substr(good.find("device")),
+         "line 3 of state does not read"},
+        {"an unknown source",
+         good.substr(0, good.find("built-in")) + "elsewhere" +
+             good.substr(good.find("built-in") + 8),
+         "line 3 of state does not read"},
         {"a PID of 0", "spindrel-state 1\nprocess\t0\t5\n", "line 2 of state does not read"},
         {"a PID too long", "spindrel-state 1\nprocess\t99999999999999999999\t5\n",
          "line 2 of state does not read"},

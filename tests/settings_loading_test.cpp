@@ -86,11 +86,13 @@ Record ParseJsonObject(std::string json)
     return record;
 }
 
-// The record explain prints, whether or not the add-on takes the file.
+// The record explain --addon prints, whether or not the add-on takes the
+// file.
 Record ExplainJson(const std::string& path)
 {
-    const CommandResult result = RunCommand(ShellQuoted(SPINDREL_COMMAND) + " explain --json " +
-                                            ShellQuoted(path) + " 2>/dev/null");
+    const CommandResult result =
+        RunCommand(ShellQuoted(SPINDREL_COMMAND) + " explain --json --addon " + ShellQuoted(path) +
+                   " 2>/dev/null");
     EXPECT_TRUE(result.status == 0 || result.status == 1) << result.status;
     return ParseJsonObject(result.out);
 }

@@ -81,16 +81,36 @@ Started::Started(const std::vector<std::string>& argv, const std::string& log) :
 
 int Started::Signal(int signal) const
 {
+    // Once ended, its PID is nobody's; 0 would be this process's group.
+    if (fPid <= 0) {
+        errno = ESRCH;
+        return -1;
+    }
     return kill(fPid, signal);
 }
 
 int Started::Wait()
 {
     int status = 0;
-    if (fPid <= 0 || waitpid(fPid, &status, 0) != fPid)
+    if (fPid <= 0)
+        return fStatus;
+    if (waitpid(fPid, &status, 0) != fPid)
         return -1;
     fPid = 0;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    fStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return fStatus;
+}
+
+bool Started::Ended()
+{
+    int status = 0;
+    if (fPid <= 0)
+        return true;
+    if (waitpid(fPid, &status, WNOHANG) != fPid)
+        return false;
+    fPid = 0;
+    fStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
 }
 
 void Started::Stop()

@@ -42,10 +42,13 @@ class Started
     // Waits for the program to end: its exit status, or -1 when a signal
     // ended it.
     int Wait();
+    // Whether it has ended, without waiting.
+    bool Ended();
     void Stop();
 
   private:
     pid_t fPid;
+    int fStatus = -1; // once ended
 };
 
 #endif // SPINDREL_HARNESS_KERNEL_GUEST_H

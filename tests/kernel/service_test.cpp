@@ -208,8 +208,8 @@ TEST_F(Service, KillsInARowNeverLeaveItOffAndAUsageErrorIsNotStartedAgain)
         SCOPED_TRACE(::testing::Message() << "kill " << kill);
         const std::string before = MainPid();
         Shell("systemctl kill --signal=KILL spindrel");
-        ASSERT_TRUE(WaitUntil(
-            [&] { return Active() && MainPid() != before && MainPid() != "0\n"; }, 20s))
+        ASSERT_TRUE(
+            WaitUntil([&] { return Active() && MainPid() != before && MainPid() != "0\n"; }, 20s))
             << RunCommand("systemctl status spindrel 2>&1").out;
     }
     ASSERT_NO_FATAL_FAILURE(AwaitCopy());

@@ -18,9 +18,14 @@
  *                                 key in hexadecimal; each SIGUSR1 writes a
  *                                 line "mark" there
  *
+ *   SPINDREL_FAILED_STACK_FILE=FILE  the call stack of the call made to
+ *                                 fail is written there, symbol by symbol
+ *
  * A call stack's key is a hash of its return addresses, each as its offset
  * in its module and that module's name, so that it is the same from run to
- * run whatever the addresses the modules load at.
+ * run whatever the addresses the modules load at; from the innermost out to
+ * the first frame in the program itself: where the program asked, the
+ * libraries' frames between included.
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -47,6 +52,7 @@ static unsigned long stopAt;
 static uint64_t failStack;
 static volatile sig_atomic_t armed = 1;
 static int stacksFd = -1;
+static const void* programBase;
 
 static uint64_t Mix(uint64_t hash, uint64_t value)
 {
@@ -59,18 +65,34 @@ static uint64_t StackKey(void)
     void* frames[48];
     const int depth = backtrace(frames, 48);
     uint64_t key = 1469598103934665603ull;
+    int inProgram = 0;
     /* The first two frames are this file's. */
-    for (int i = 2; i < depth; i++) {
+    for (int i = 2; i < depth && inProgram < 1; i++) {
         Dl_info where;
         if (dladdr(frames[i], &where) != 0 && where.dli_fname != NULL) {
             for (const char* c = where.dli_fname; *c != '\0'; c++)
                 key = Mix(key, (unsigned char)*c);
             key = Mix(key, (uint64_t)((char*)frames[i] - (char*)where.dli_fbase));
+            inProgram += where.dli_fbase == programBase;
         } else {
             key = Mix(key, (uint64_t)(uintptr_t)frames[i]);
         }
     }
     return key;
+}
+
+static void WriteFailedStack(void)
+{
+    const char* path = getenv("SPINDREL_FAILED_STACK_FILE");
+    if (path == NULL)
+        return;
+    void* frames[48];
+    const int depth = backtrace(frames, 48);
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        backtrace_symbols_fd(frames, depth, fd);
+        close(fd);
+    }
 }
 
 static void WriteStack(uint64_t key)
@@ -97,6 +119,8 @@ static bool Fails(void)
             failStack = 0; /* once */
         }
     }
+    if (fails)
+        WriteFailedStack();
     if (calls == stopAt)
         raise(SIGSTOP);
     inside = false;
@@ -154,6 +178,11 @@ static unsigned long Number(const char* name, int base)
 
 static int CountingMain(int argc, char** argv, char** environment)
 {
+    Dl_info program;
+    void* mainAddress;
+    memcpy(&mainAddress, &realMain, sizeof mainAddress);
+    if (dladdr(mainAddress, &program) != 0)
+        programBase = program.dli_fbase;
     failAt = Number("SPINDREL_FAIL_ALLOCATION", 10);
     stopAt = Number("SPINDREL_STOP_AT_ALLOCATION", 10);
     const char* stack = getenv("SPINDREL_FAIL_STACK");

@@ -1,0 +1,175 @@
+#include "command/ServiceSettings.h"
+
+#include "command/HostSettings.h"
+#include "diagnostics/SettingsDiagnostics.h"
+#include "evdev/EventPump.h"
+#include "evdev/LinuxDefaults.h"
+#include "text/SafeText.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+
+namespace {
+
+const char kRunningStay[] = "; the running settings stay";
+
+// A diagnostic on one line, for the status: "FILE:LINE:COL: MESSAGE".
+std::string OneLine(const SettingsSource& source, const Diagnostic& diagnostic)
+{
+    std::string text = Printable(source.Name()) + ":";
+    if (diagnostic.hasPlace) {
+        const Place place = source.PlaceAt(diagnostic.offset);
+        text += std::to_string(place.line) + ":" + std::to_string(place.column) + ":";
+    }
+    return text + " " + diagnostic.message;
+}
+
+// When a file was last written, as people read it: "2026-12-25 10:04".
+std::string WrittenAt(const std::string& path)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0)
+        return "";
+    tm local{};
+    char text[32];
+    localtime_r(&status.st_mtime, &local);
+    return std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local) > 0 ? text : "";
+}
+
+} // namespace
+
+std::string StateFolder()
+{
+    const char* given = std::getenv("STATE_DIRECTORY");
+    if (given == nullptr || *given == '\0')
+        return "/var/lib/spindrel";
+    // Several folders are separated by colons; the unit names one.
+    const std::string folders = given;
+    return folders.substr(0, folders.find(':'));
+}
+
+ServiceSettings::ServiceSettings(Console& journal, SettingsChoice choice, std::string stateFolder)
+    : fJournal(journal), fChoice(std::move(choice)), fStateFolder(std::move(stateFolder))
+{
+    fInUse.file = fChoice.path;
+    auto file = std::make_unique<LoadedFilter>(fChoice.path);
+    const std::string name = Printable(file->Source().Name());
+    if (file->Taken()) {
+        fJournal.Error("settings: " + name);
+        ReportDiagnostics(fJournal, *file, false);
+        KeepAsLastGood(*file);
+        fInUse.source = SettingsInUse::File;
+        SetStatus("the settings of " + name, "");
+        Run(std::move(file));
+        return;
+    }
+    // Not there by default: the built-in settings, as the package means.
+    if (ReportUnusedSettings(fJournal, *file, fChoice)) {
+        fJournal.Error("settings: the built-in ones, as " + name + " is not there");
+        SetStatus("the built-in settings", name + " is not there");
+        Run(std::move(file));
+        return;
+    }
+    const std::string fault = OneLine(file->Source(), LoadRefusal(file->Source()));
+    auto copy = std::make_unique<LoadedFilter>(LastGoodPath());
+    if (copy->Taken()) {
+        fInUse.source = SettingsInUse::LastGood;
+        fInUse.saved = WrittenAt(LastGoodPath());
+        fJournal.Error("settings: the last good copy of " + name + ", saved " + fInUse.saved +
+                       " (" + Printable(LastGoodPath()) + "), as " + name + " is refused");
+        SetStatus("the last good settings (" + fInUse.saved + ")", fault);
+        Run(std::move(copy));
+        return;
+    }
+    fJournal.Error("settings: the built-in ones, as " + name +
+                   " is refused and no good copy of it "
+                   "was kept");
+    SetStatus("the built-in settings", fault);
+    Run(std::move(file));
+}
+
+void ServiceSettings::SetStatus(const std::string& running, const std::string& fault)
+{
+    fRunning = running;
+    fStatus = "running " + running + (fault.empty() ? "" : "; " + fault);
+}
+
+void ServiceSettings::Run(std::unique_ptr<LoadedFilter> loaded)
+{
+    ApplyLinuxDefaults(loaded->Filter(), loaded->Readings());
+    fPrevious = std::move(fCurrent);
+    fCurrent = std::move(loaded);
+}
+
+void ServiceSettings::KeepAsLastGood(const LoadedFilter& file)
+{
+    const std::string_view bytes = file.Source().Bytes();
+    const std::string path = LastGoodPath();
+    {
+        const LoadedFilter kept(path);
+        if (kept.Taken() && kept.Source().Bytes() == bytes)
+            return;
+    }
+    const std::string temporary = path + ".new";
+    mkdir(fStateFolder.c_str(), 0755);
+    int error = 0;
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = errno;
+    } else {
+        error = WriteAll(fd, bytes.data(), bytes.size());
+        if (close(fd) != 0 && error == 0)
+            error = errno;
+        if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0)
+            error = errno;
+    }
+    if (error == ENOMEM)
+        throw std::bad_alloc();
+    if (error != 0) {
+        unlink(temporary.c_str());
+        if (!fKeepFailed)
+            fJournal.Error("cannot keep the last good settings in " + Printable(path), error);
+    }
+    fKeepFailed = error != 0;
+}
+
+bool ServiceSettings::Reload(std::string* refusal)
+{
+    std::unique_ptr<LoadedFilter> next;
+    try {
+        next = std::make_unique<LoadedFilter>(fChoice.path);
+    } catch (const std::bad_alloc&) {
+        *refusal = std::string("out of memory while reading the settings again") + kRunningStay;
+        fJournal.Error(*refusal);
+        return false;
+    }
+    const SettingsSource& source = next->Source();
+    const std::string name = Printable(source.Name());
+    if (!next->Taken()) {
+        Diagnostic refused = LoadRefusal(source);
+        const std::string fault = OneLine(source, refused);
+        refused.message += kRunningStay;
+        *refusal = FormatDiagnostic(source, refused);
+        fJournal.Err(FormatDiagnostic(source, refused, fJournal.Colours()));
+        // What runs stays said, and why the file does not.
+        SetStatus(fInUse.source == SettingsInUse::File ? "the settings of " + name + " as last read"
+                                                       : fRunning,
+                  fault);
+        return false;
+    }
+    ReportDiagnostics(fJournal, *next, false);
+    KeepAsLastGood(*next);
+    fJournal.Error("settings read again from " + name);
+    fInUse.source = SettingsInUse::File;
+    fInUse.saved.clear();
+    SetStatus("the settings of " + name, "");
+    Run(std::move(next));
+    return true;
+}
