@@ -148,6 +148,34 @@ inline const std::vector<uint8_t> kBootKeyboard = {
     0xc0,       // End Collection
 };
 
+// A touchpad of one finger: a tip switch, in range, and x and y of 12 bits
+// each in 16, absolute, in a Finger collection of a Touch Pad.
+inline const std::vector<uint8_t> kTouchpadDescriptor = {
+    0x05, 0x0d,       // Usage Page (Digitizers)
+    0x09, 0x05,       // Usage (Touch Pad)
+    0xa1, 0x01,       // Collection (Application)
+    0x09, 0x22,       //   Usage (Finger)
+    0xa1, 0x00,       //   Collection (Physical)
+    0x09, 0x42,       //     Usage (Tip Switch)
+    0x09, 0x32,       //     Usage (In Range)
+    0x15, 0x00,       //     Logical Minimum (0)
+    0x25, 0x01,       //     Logical Maximum (1)
+    0x75, 0x01,       //     Report Size (1)
+    0x95, 0x02,       //     Report Count (2)
+    0x81, 0x02,       //     Input (Data, Variable, Absolute)
+    0x95, 0x06,       //     Report Count (6)
+    0x81, 0x01,       //     Input (Constant)
+    0x05, 0x01,       //     Usage Page (Generic Desktop)
+    0x09, 0x30,       //     Usage (X)
+    0x09, 0x31,       //     Usage (Y)
+    0x26, 0xff, 0x0f, //     Logical Maximum (4095)
+    0x75, 0x10,       //     Report Size (16)
+    0x95, 0x02,       //     Report Count (2)
+    0x81, 0x02,       //     Input (Data, Variable, Absolute)
+    0xc0,             //   End Collection
+    0xc0,             // End Collection
+};
+
 // The boot keyboard's modifier bits.
 enum KeyboardModifier : uint8_t
 {

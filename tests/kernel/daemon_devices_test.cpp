@@ -113,9 +113,13 @@ TEST(DaemonDevices, EveryWheelOfARealMouseIsFilteredAndANodeThatNeverSendsOneCos
     // The Rapoo's Consumer Control declares a wheel and never sends one: its
     // keys come through its copy, and none stays held when the daemon goes.
     const std::string listed = RunCommand(std::string(SPINDREL_COMMAND) + " devices").out;
-    EXPECT_NE(listed.find(rapooConsumer + "  grab"), std::string::npos) << listed;
-    EXPECT_NE(listed.find("Consumer Control\": the wheel of the mouse "), std::string::npos)
-        << listed;
+    const std::string wheelLine = rapoo.identity.name + " Consumer Control\": the wheel of the "
+                                                        "mouse ";
+    const size_t line = listed.find("\n" + rapooConsumer + " ");
+    ASSERT_NE(line, std::string::npos) << listed;
+    const std::string described = listed.substr(line + 1, listed.find('\n', line + 1) - line - 1);
+    EXPECT_NE(described.find(" grab "), std::string::npos) << described;
+    EXPECT_NE(described.find(wheelLine), std::string::npos) << described;
     NodeReader consumer(consumerCopy);
     receiver.Send(RapooConsumer(kVolumeIncrement));
     EXPECT_TRUE(Has(consumer.Next(), {EV_KEY, KEY_VOLUMEUP, 1}));

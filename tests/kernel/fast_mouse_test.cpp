@@ -54,6 +54,7 @@ Reading ReadAll(const std::string& node, const std::atomic<bool>& sent)
     if (fd < 0)
         throw std::runtime_error("cannot open " + node);
     std::vector<input_event> frame;
+    bool dropping = false; // the kernel dropped events: up to the next SYN_REPORT go too
     int last = -1;
     auto quietSince = std::chrono::steady_clock::now();
     for (;;) {
@@ -72,11 +73,17 @@ Reading ReadAll(const std::string& node, const std::atomic<bool>& sent)
             const input_event& event = events[i];
             if (event.type == EV_SYN && event.code == SYN_DROPPED) {
                 reading.dropped++;
+                dropping = true;
                 frame.clear();
                 continue;
             }
             if (event.type != EV_SYN || event.code != SYN_REPORT) {
                 frame.push_back(event);
+                continue;
+            }
+            if (dropping) {
+                dropping = false;
+                frame.clear();
                 continue;
             }
             const bool whole =

@@ -25,6 +25,9 @@ const HidIdentity kMouse{"Spindrel Package Mouse", BUS_USB, 0x1d50, 0x61c0, 0x00
 const HidIdentity kKeyboard{"Spindrel Package Keyboard", BUS_USB, 0x1d50, 0x61c1, 0x0001};
 const MouseShape kShape{8, true, false};
 const char kConffile[] = "/etc/spindrel/spindrel.settings";
+const char kOptions[] = "/etc/default/spindrel";
+const std::string kOldHeader = "# Written by spindrel setup, which rewrites this file when run "
+                               "again and\n# removes it with --remove.\n";
 
 std::string Sh(const std::string& command)
 {
@@ -76,10 +79,9 @@ class Package : public ::testing::Test
         fMouse->Send(MouseReport{0, 0, 0, 1, 0}.Bytes(kShape));
         return fCopy->Next();
     }
-    // The shipped settings accelerate four times under Super.
-    static Frame NotchUpUnderSuper()
+    static Frame NotchUpUnder(uint8_t modifier)
     {
-        fKeyboard->Send(KeyboardReport(kLeftGui));
+        fKeyboard->Send(KeyboardReport(modifier));
         const Frame out = NotchUp();
         fKeyboard->Send(KeyboardReport(0));
         return out;
@@ -90,14 +92,40 @@ class Package : public ::testing::Test
     static inline Frame fWheelUp;
 };
 
-TEST_F(Package, InstalledTheServiceIsEnabledActiveAndFilters)
+// A spindrel from before 2.0.0, whose spindrel setup wrote udevmon jobs
+// and an edited settings file, upgraded to this one: moved over, and then
+// the shipped settings change nothing under any modifier.
+TEST_F(Package, AnUpgradeFromSetupMovesOverAndTheShippedSettingsChangeNothing)
 {
-    Sh(std::string("dpkg -i ") + SPINDREL_PACKAGE);
+    Sh("mkdir -p /tmp/old/DEBIAN && printf 'Package: spindrel\\nVersion: 1.9.0\\n"
+       "Architecture: all\\nMaintainer: nobody <nobody@example.org>\\n"
+       "Description: spindrel before 2.0.0\\n' > /tmp/old/DEBIAN/control && "
+       "dpkg-deb --root-owner-group -b /tmp/old /tmp/old.deb >/dev/null && dpkg -i /tmp/old.deb");
+    WriteGuestFile("/etc/interception/udevmon.d/spindrel.yaml", kOldHeader + "- JOB: old\n");
+    WriteGuestFile("/etc/interception/spindrel/mouse-1.yaml", kOldHeader + "NAME: old\n");
+    WriteGuestFile("/etc/interception/spindrel.settings", "invert_horizontal yes\n");
+    const std::string installed = Sh(std::string("dpkg -i ") + SPINDREL_PACKAGE);
+    EXPECT_FALSE(fs::exists("/etc/interception/udevmon.d/spindrel.yaml")) << installed;
+    EXPECT_FALSE(fs::exists("/etc/interception/spindrel"));
+    EXPECT_FALSE(fs::exists("/etc/interception/spindrel.settings"));
+    EXPECT_EQ(ReadFile(kConffile), "invert_horizontal yes\n") << "carried";
+    EXPECT_NE(installed.find("carried your /etc/interception/spindrel.settings"),
+              std::string::npos)
+        << installed;
+
     EXPECT_EQ(Show("ActiveState"), "active\n");
     EXPECT_EQ(RunCommand("systemctl is-enabled spindrel").out, "enabled\n");
     ASSERT_NO_FATAL_FAILURE(AwaitCopy());
-    EXPECT_EQ(NotchUp(), fWheelUp);
-    EXPECT_EQ(NotchUpUnderSuper(), VerticalTimes(fWheelUp, 4));
+    // The shipped file, as it comes with the package.
+    WriteGuestFile(kConffile, Sh(std::string("dpkg-deb --fsys-tarfile ") + SPINDREL_PACKAGE +
+                                 " | tar -xO ." + kConffile));
+    Sh("systemctl reload spindrel");
+    for (const uint8_t modifier : {uint8_t{0}, uint8_t{kLeftGui}, uint8_t{kLeftCtrl}, uint8_t{kLeftShift},
+                                   uint8_t{kLeftAlt}}) {
+        SCOPED_TRACE(static_cast<int>(modifier));
+        EXPECT_EQ(NotchUpUnder(modifier), fWheelUp) << "unchanged";
+    }
+    EXPECT_TRUE(fs::exists(kOptions)) << "the service's options, commented";
 }
 
 TEST_F(Package, AnUpgradeRestartsTheServiceOnceAndKeepsTheEditedConffile)
@@ -124,6 +152,8 @@ TEST_F(Package, RemovedAndPurgedNothingOfItIsLeft)
     EXPECT_TRUE(fs::exists(kConffile)) << "removed, the conffile stays";
     Sh("dpkg -P spindrel");
     EXPECT_FALSE(fs::exists(kConffile));
+    EXPECT_FALSE(fs::exists(kOptions));
+    EXPECT_FALSE(fs::exists("/var/lib/spindrel")) << "the last good settings go with it";
 
     // What the guest wrote, but for dpkg's own database and logs and the
     // bed's own units: nothing named after the package.

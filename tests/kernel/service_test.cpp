@@ -13,10 +13,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -27,10 +29,14 @@ const HidIdentity kMouse{"Spindrel Service Mouse", BUS_USB, 0x1d50, 0x61a0, 0x00
 const HidIdentity kHeld{"Spindrel Held Mouse", BUS_USB, 0x1d50, 0x61a1, 0x0001};
 const HidIdentity kPointer{"Spindrel Service Pointer", BUS_USB, 0x1d50, 0x61a2, 0x0001};
 const HidIdentity kKeyboard{"Spindrel Service Keyboard", BUS_USB, 0x1d50, 0x61a3, 0x0001};
+const HidIdentity kSecondMouse{"Spindrel Second Service Mouse", BUS_USB, 0x1d50, 0x61a4, 0x0001};
+const HidIdentity kExcluded{"Spindrel Excluded Mouse", BUS_USB, 0x1d50, 0x61a5, 0x0001};
+const HidIdentity kTouchpad{"Spindrel Service Touchpad", BUS_USB, 0x1d50, 0x61a6, 0x0001};
 const MouseShape kShape{8, true, false};
 const char kSettings[] = "/etc/spindrel/spindrel.settings";
-const std::string kOldHeader = "# Written by spindrel setup, which rewrites this file when run "
-                               "again and\n# removes it with --remove.\n";
+const char kOptions[] = "/etc/default/spindrel";
+const char kTypo[] = "/dev/input/by-id/usb-no-such-mouse-event-mouse";
+const std::string kInverted = "invert_vertical yes\n";
 
 std::string Journal()
 {
@@ -40,6 +46,28 @@ std::string Journal()
 std::string Devices()
 {
     return RunCommand(std::string(SPINDREL_COMMAND) + " devices 2>&1").out;
+}
+
+std::string Status()
+{
+    return RunCommand("systemctl show -P StatusText spindrel").out;
+}
+
+// The journal's lines of the service's last start, each without its prefix.
+std::vector<std::string> StartLines()
+{
+    const std::string journal = Journal();
+    const size_t start = journal.rfind("spindrel: daemon: settings: ");
+    std::vector<std::string> lines;
+    std::istringstream text(journal.substr(start == std::string::npos ? 0 : start));
+    for (std::string line; std::getline(text, line);) {
+        const std::string prefix = "spindrel: daemon: ";
+        if (line.rfind(prefix, 0) == 0)
+            lines.push_back(line.substr(prefix.size()));
+        if (line.find("started: ") != std::string::npos)
+            break;
+    }
+    return lines;
 }
 
 bool Active()
@@ -64,23 +92,26 @@ class Service : public ::testing::Test
         Shell(std::string("cp ") + SPINDREL_SOURCE +
               "/daemon/61-spindrel.rules /etc/udev/rules.d/");
         Shell("systemctl daemon-reload && udevadm control --reload");
-        WriteGuestFile(kSettings,
-                       ReadFile(std::string(SPINDREL_SOURCE) + "/examples/spindrel.settings"));
-        // The old setup's files, and its settings file, edited.
-        WriteGuestFile("/etc/interception/udevmon.d/spindrel.yaml", kOldHeader + "- JOB: old\n");
-        WriteGuestFile("/etc/interception/spindrel/mouse-1.yaml", kOldHeader + "NAME: old\n");
-        WriteGuestFile("/etc/interception/spindrel.settings", "invert_vertical yes\n");
+        WriteGuestFile(kSettings, kInverted);
 
         fKeyboard = std::make_unique<UhidDevice>(kKeyboard, kBootKeyboard);
         fMouse = std::make_unique<UhidDevice>(kMouse, MouseDescriptor(kShape));
+        fSecondMouse = std::make_unique<UhidDevice>(kSecondMouse, MouseDescriptor(kShape));
+        fExcluded = std::make_unique<UhidDevice>(kExcluded, MouseDescriptor(kShape));
         fHeld = std::make_unique<UhidDevice>(kHeld, MouseDescriptor(kShape));
         fPointer = std::make_unique<UhidDevice>(kPointer, MouseDescriptor({3, false, false}));
+        fTouchpad = std::make_unique<UhidDevice>(kTouchpad, kTouchpadDescriptor);
         fMouseNode = WaitForNode(kMouse.name, Origin::Uhid);
         const std::string held = WaitForNode(kHeld.name, Origin::Uhid);
+        fExcludedNode = WaitForNode(kExcluded.name, Origin::Uhid);
         ASSERT_NE(fMouseNode, "");
         ASSERT_NE(held, "");
-        ASSERT_NE(WaitForNode(kPointer.name, Origin::Uhid), "");
-        ASSERT_NE(WaitForNode(kKeyboard.name, Origin::Uhid), "");
+        ASSERT_NE(fExcludedNode, "");
+        for (const HidIdentity* device : {&kPointer, &kKeyboard, &kSecondMouse, &kTouchpad})
+            ASSERT_NE(WaitForNode(device->name, Origin::Uhid), "") << device->name;
+        // One mouse left by its node, and a typo in the other option.
+        WriteGuestFile(kOptions, std::string("SPINDREL_OPTIONS=\"--exclude ") + kTypo +
+                                     " --exclude " + fExcludedNode + "\"\n");
         // Another program holds this mouse.
         fHolder = open(held.c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_EQ(ioctl(fHolder, EVIOCGRAB, 1), 0);
@@ -98,8 +129,11 @@ class Service : public ::testing::Test
         if (fHolder >= 0)
             close(fHolder);
         fMouse.reset();
+        fSecondMouse.reset();
+        fExcluded.reset();
         fHeld.reset();
         fPointer.reset();
+        fTouchpad.reset();
         fKeyboard.reset();
     }
 
@@ -116,9 +150,10 @@ class Service : public ::testing::Test
         return fCopy->Next();
     }
 
-    static inline std::unique_ptr<UhidDevice> fKeyboard, fMouse, fHeld, fPointer;
+    static inline std::unique_ptr<UhidDevice> fKeyboard, fMouse, fSecondMouse, fExcluded, fHeld,
+        fPointer, fTouchpad;
     static inline std::unique_ptr<NodeReader> fCopy;
-    static inline std::string fMouseNode, fCopyNode;
+    static inline std::string fMouseNode, fCopyNode, fExcludedNode;
     static inline Frame fWheelUp;
     static inline int fHolder = -1;
 };
@@ -134,16 +169,36 @@ TEST_F(Service, TheUnitIsCleanAndSandboxed)
     EXPECT_NE(security.out.find(" OK "), std::string::npos) << security.out;
 }
 
-TEST_F(Service, AnOldSetupIsMovedOverWithItsEditedSettings)
+// Each line the service says as it starts is true: the settings file it
+// reads, a touchpad left, a mouse another program holds told once as held,
+// two mice taken, one left by an option, an option that names nothing; no
+// word of its own copies.
+TEST_F(Service, EveryLineOfTheStartIsTrue)
 {
-    EXPECT_FALSE(std::filesystem::exists("/etc/interception/udevmon.d/spindrel.yaml"));
-    EXPECT_FALSE(std::filesystem::exists("/etc/interception/spindrel/mouse-1.yaml"));
-    EXPECT_EQ(ReadFile(kSettings), "invert_vertical yes\n");
-    const std::string journal = Journal();
-    EXPECT_NE(journal.find("removed /etc/interception/udevmon.d/spindrel.yaml"), std::string::npos)
-        << journal;
-    EXPECT_NE(journal.find("carried your /etc/interception/spindrel.settings"), std::string::npos)
-        << journal;
+    const std::vector<std::string> lines = StartLines();
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\n";
+    const auto count = [&lines](const std::string& part) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(part) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(lines.front(), std::string("settings: ") + kSettings) << all;
+    EXPECT_EQ(count(kTouchpad.name + "\": leave: a touchpad: scrolling with it is the desktop's"),
+              1)
+        << all;
+    EXPECT_EQ(count(kHeld.name), 1) << all;
+    EXPECT_EQ(count(kHeld.name + "\": leave: another program holds it"), 1) << all;
+    EXPECT_EQ(count(kMouse.name + "\": grab: a mouse with a wheel"), 1) << all;
+    EXPECT_EQ(count(kSecondMouse.name + "\": grab: a mouse with a wheel"), 1) << all;
+    EXPECT_EQ(count(kExcluded.name + "\": leave: named with --exclude"), 1) << all;
+    EXPECT_EQ(count(kPointer.name + "\": leave: a pointer without a wheel"), 1) << all;
+    EXPECT_EQ(count(std::string("--exclude \"") + kTypo + "\" names no input device"), 1) << all;
+    EXPECT_EQ(count("copy"), 0) << all;
+    const std::string started = "started: " + std::to_string(count(": grab: ")) + " mice grabbed";
+    EXPECT_EQ(lines.back().rfind(started, 0), 0u) << all;
+    EXPECT_EQ(Status(), std::string("running the settings of ") + kSettings + "\n");
 }
 
 TEST_F(Service, TheUnitStartsAndFiltersAMouse)
@@ -157,6 +212,7 @@ TEST_F(Service, DevicesTellsWhatTheRunningDaemonDoesAndWhy)
     EXPECT_NE(devices.find("spindrel daemon runs"), std::string::npos) << devices;
     for (const std::string& line :
          {"grab   1d50:61a0  \"" + kMouse.name + "\": a mouse with a wheel",
+          "leave  1d50:61a5  \"" + kExcluded.name + "\": named with --exclude",
           "leave  1d50:61a1  \"" + kHeld.name + "\": another program holds it",
           "leave  1d50:61a2  \"" + kPointer.name + "\": a pointer without a wheel",
           "watch  1d50:61a3  \"" + kKeyboard.name + "\": a keyboard",
@@ -176,14 +232,56 @@ TEST_F(Service, AMouseLetGoIsTakenWhenUdevReportsItAgain)
         << Journal();
 }
 
-TEST_F(Service, ReloadAppliesAChangedFile)
+// A reload applies a good edit; a broken one fails it, saying why as check
+// says it, and the running settings stay.
+TEST_F(Service, AReloadAppliesAGoodEditAndFailsOnABrokenOne)
 {
     WriteGuestFile(kSettings, "invert_vertical no\n");
     Shell("systemctl reload spindrel");
-    EXPECT_TRUE(WaitUntil([] { return NotchUp() == fWheelUp; })) << Journal();
-    WriteGuestFile(kSettings, "invert_vertical yes\n");
+    EXPECT_EQ(NotchUp(), fWheelUp) << Journal();
+
+    WriteGuestFile(kSettings, "invert_vertical yes\ndevice {\n");
+    const CommandResult refused = RunCommand("systemctl reload spindrel 2>&1");
+    EXPECT_NE(refused.status, 0) << refused.out;
+    const std::string journal = Journal();
+    EXPECT_NE(journal.find(std::string(kSettings) + ":2:8: error: block never closed"),
+              std::string::npos)
+        << journal;
+    EXPECT_NE(journal.find("; the running settings stay"), std::string::npos) << journal;
+    EXPECT_EQ(NotchUp(), fWheelUp) << "the running settings";
+    EXPECT_NE(Status().find(std::string(kSettings) + ":2:8: block never closed"),
+              std::string::npos)
+        << Status();
+
+    WriteGuestFile(kSettings, kInverted);
     Shell("systemctl reload spindrel");
-    EXPECT_TRUE(WaitUntil([] { return NotchUp() == VerticalTimes(fWheelUp, -1); })) << Journal();
+    EXPECT_EQ(NotchUp(), VerticalTimes(fWheelUp, -1)) << Journal();
+    EXPECT_EQ(Status(), std::string("running the settings of ") + kSettings + "\n");
+}
+
+// A start on a broken file runs the last good one, and says so until a good
+// file is read.
+TEST_F(Service, ARestartOnABrokenFileRunsTheLastGoodSettings)
+{
+    WriteGuestFile(kSettings, "invert_vertical no\n}\n");
+    Shell("systemctl restart spindrel");
+    ASSERT_NO_FATAL_FAILURE(AwaitCopy());
+    EXPECT_EQ(NotchUp(), VerticalTimes(fWheelUp, -1)) << "the last good settings\n" << Journal();
+    const std::string status = Status();
+    EXPECT_EQ(status.rfind("running the last good settings (", 0), 0u) << status;
+    EXPECT_NE(status.find(std::string("); ") + kSettings + ":2:1: \"}\" closes no block"),
+              std::string::npos)
+        << status;
+    const std::string explained =
+        RunCommand(std::string(SPINDREL_COMMAND) + " explain 2>&1 >/dev/null").out;
+    EXPECT_NE(explained.find("note: spindrel daemon runs the last good copy of this file"),
+              std::string::npos)
+        << explained;
+
+    WriteGuestFile(kSettings, kInverted);
+    Shell("systemctl reload spindrel");
+    EXPECT_EQ(Status(), std::string("running the settings of ") + kSettings + "\n");
+    EXPECT_EQ(RunCommand(std::string(SPINDREL_COMMAND) + " explain 2>&1 >/dev/null").out, "");
 }
 
 TEST_F(Service, AfterKillNineSystemdStartsItAgainAndItFiltersAgain)
@@ -216,13 +314,15 @@ TEST_F(Service, KillsInARowNeverLeaveItOffAndAUsageErrorIsNotStartedAgain)
     EXPECT_EQ(NotchUp(), VerticalTimes(fWheelUp, -1)) << Journal();
 
     // A start by hand counts its restarts from 0.
-    WriteGuestFile("/etc/default/spindrel", "SPINDREL_OPTIONS=--no-such-option\n");
+    const std::string options = ReadFile(kOptions);
+    WriteGuestFile(kOptions, "SPINDREL_OPTIONS=--no-such-option\n");
     RunCommand("systemctl restart spindrel");
     std::this_thread::sleep_for(5s); // longer than RestartSec
     EXPECT_EQ(RunCommand("systemctl is-active spindrel").out, "failed\n");
     EXPECT_EQ(RunCommand("systemctl show -P ExecMainStatus spindrel").out, "2\n");
     EXPECT_EQ(RunCommand("systemctl show -P NRestarts spindrel").out, "0\n");
-    Shell("rm /etc/default/spindrel && systemctl restart spindrel");
+    WriteGuestFile(kOptions, options);
+    Shell("systemctl restart spindrel");
     ASSERT_NO_FATAL_FAILURE(AwaitCopy());
 }
 
@@ -247,13 +347,31 @@ TEST_F(Service, StopLeavesNoCopyNoGrabAndNoButtonPressed)
     close(fd);
     fMouse->Send(MouseReport{}.Bytes(kShape));
 
-    // Stopped, devices tells what the daemon would do.
+    // Stopped, devices tells what the service would do, its options
+    // honoured.
     const std::string devices = Devices();
-    EXPECT_NE(devices.find("spindrel daemon does not run; what it would do"), std::string::npos)
+    EXPECT_NE(devices.find(std::string("spindrel daemon does not run; what it would do with each "
+                                       "device, with the options of ") +
+                           kOptions),
+              std::string::npos)
         << devices;
     EXPECT_NE(devices.find("grab   1d50:61a0  \"" + kMouse.name + "\": a mouse with a wheel"),
               std::string::npos)
         << devices;
+    EXPECT_NE(devices.find("leave  1d50:61a5  \"" + kExcluded.name + "\": named with --exclude"),
+              std::string::npos)
+        << devices;
+    // Options it cannot honour are said, not a wrong role.
+    const std::string options = ReadFile(kOptions);
+    WriteGuestFile(kOptions, "SPINDREL_OPTIONS=--exclud\n");
+    const CommandResult unhonoured =
+        RunCommand(std::string(SPINDREL_COMMAND) + " devices 2>&1");
+    EXPECT_EQ(unhonoured.status, 1);
+    EXPECT_NE(unhonoured.out.find("cannot honour the options /etc/default/spindrel gives"),
+              std::string::npos)
+        << unhonoured.out;
+    EXPECT_EQ(unhonoured.out.find("grab"), std::string::npos) << unhonoured.out;
+    WriteGuestFile(kOptions, options);
 }
 
 } // namespace
