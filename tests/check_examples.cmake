@@ -1,5 +1,7 @@
-# Runs the command over every shipped example file; see tests/CMakeLists.txt.
+# Runs the command over every shipped example file, and the settings the
+# Linux host ships; see tests/CMakeLists.txt.
 file(GLOB settings_files ${EXAMPLES}/*.settings)
+list(APPEND settings_files ${SHIPPED})
 file(GLOB events_files ${EXAMPLES}/*.events)
 if(NOT settings_files OR NOT events_files)
     message(FATAL_ERROR "no example files in ${EXAMPLES}")
