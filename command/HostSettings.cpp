@@ -23,15 +23,14 @@ bool ReportUnusedSettings(Console& console, const LoadedFilter& file, const Sett
     return false;
 }
 
-size_t ReportDiagnostics(Console& console, const LoadedFilter& file, bool errorsOnly)
+size_t ReportDiagnostics(Console& console, const LoadedFilter& file, const LinuxSettings* linux,
+                         bool errorsOnly)
 {
     size_t warnings = 0;
-    for (const Diagnostic& diagnostic : DiagnoseSettings(file)) {
-        if (diagnostic.severity == Severity::Warning) {
-            warnings++;
-            if (errorsOnly)
-                continue;
-        }
+    for (const Diagnostic& diagnostic : DiagnoseSettings(file, linux)) {
+        warnings += diagnostic.severity == Severity::Warning;
+        if (diagnostic.severity != Severity::Error && errorsOnly)
+            continue;
         console.Err(FormatDiagnostic(file.Source(), diagnostic, console.Colours()));
     }
     return warnings;

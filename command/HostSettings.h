@@ -6,6 +6,7 @@
 
 #include "command/Console.h"
 #include "command/SettingsPath.h"
+#include "evdev/LinuxSettings.h"
 #include "hosting/LoadedFilter.h"
 
 // Reports on standard error why the add-on does not take the file, unless
@@ -13,10 +14,12 @@
 // reported.
 bool ReportUnusedSettings(Console& console, const LoadedFilter& file, const SettingsChoice& choice);
 
-// Writes what check says of the file on standard error, each diagnostic in
-// its form, leaving the warnings out when errorsOnly is set. Returns the
-// number of warnings.
-size_t ReportDiagnostics(Console& console, const LoadedFilter& file, bool errorsOnly);
+// Writes what check says of the file on standard error, as the Linux host
+// reads it (linux) or, when linux is null, as the add-on does; each
+// diagnostic in its form, the warnings left out when errorsOnly is set.
+// Returns the number of warnings.
+size_t ReportDiagnostics(Console& console, const LoadedFilter& file, const LinuxSettings* linux,
+                         bool errorsOnly);
 
 // When the default file was read because none was named and it is not
 // there, says so on standard error, and how to name one.

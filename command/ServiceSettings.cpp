@@ -3,7 +3,6 @@
 #include "command/HostSettings.h"
 #include "diagnostics/SettingsDiagnostics.h"
 #include "evdev/EventPump.h"
-#include "evdev/LinuxDefaults.h"
 #include "text/SafeText.h"
 
 #include <fcntl.h>
@@ -59,26 +58,26 @@ ServiceSettings::ServiceSettings(Console& journal, SettingsChoice choice, std::s
     : fJournal(journal), fChoice(std::move(choice)), fStateFolder(std::move(stateFolder))
 {
     fInUse.file = fChoice.path;
-    auto file = std::make_unique<LoadedFilter>(fChoice.path);
+    auto file = std::make_unique<LinuxFile>(fChoice.path);
     const std::string name = Printable(file->Source().Name());
     if (file->Taken()) {
         fJournal.Error("settings: " + name);
-        ReportDiagnostics(fJournal, *file, false);
-        KeepAsLastGood(*file);
+        ReportDiagnostics(fJournal, file->File(), &file->Linux(), false);
+        KeepAsLastGood(file->File());
         fInUse.source = SettingsInUse::File;
         SetStatus("the settings of " + name, "");
         Run(std::move(file));
         return;
     }
     // Not there by default: the built-in settings, as the package means.
-    if (ReportUnusedSettings(fJournal, *file, fChoice)) {
+    if (ReportUnusedSettings(fJournal, file->File(), fChoice)) {
         fJournal.Error("settings: the built-in ones, as " + name + " is not there");
         SetStatus("the built-in settings", name + " is not there");
         Run(std::move(file));
         return;
     }
     const std::string fault = OneLine(file->Source(), LoadRefusal(file->Source()));
-    auto copy = std::make_unique<LoadedFilter>(LastGoodPath());
+    auto copy = std::make_unique<LinuxFile>(LastGoodPath());
     if (copy->Taken()) {
         fInUse.source = SettingsInUse::LastGood;
         fInUse.saved = WrittenAt(LastGoodPath());
@@ -101,11 +100,15 @@ void ServiceSettings::SetStatus(const std::string& running, const std::string& f
     fStatus = "running " + running + (fault.empty() ? "" : "; " + fault);
 }
 
-void ServiceSettings::Run(std::unique_ptr<LoadedFilter> loaded)
+void ServiceSettings::Run(std::unique_ptr<LinuxFile> loaded)
 {
-    ApplyLinuxDefaults(loaded->Filter(), loaded->Readings());
     fPrevious = std::move(fCurrent);
     fCurrent = std::move(loaded);
+}
+
+std::string ServiceSettings::BlockText(const DeviceBlock* block) const
+{
+    return fCurrent->BlockText(block);
 }
 
 void ServiceSettings::KeepAsLastGood(const LoadedFilter& file)
@@ -142,9 +145,9 @@ void ServiceSettings::KeepAsLastGood(const LoadedFilter& file)
 
 bool ServiceSettings::Reload(std::string* refusal)
 {
-    std::unique_ptr<LoadedFilter> next;
+    std::unique_ptr<LinuxFile> next;
     try {
-        next = std::make_unique<LoadedFilter>(fChoice.path);
+        next = std::make_unique<LinuxFile>(fChoice.path);
     } catch (const std::bad_alloc&) {
         *refusal = std::string("out of memory while reading the settings again") + kRunningStay;
         fJournal.Error(*refusal);
@@ -164,8 +167,8 @@ bool ServiceSettings::Reload(std::string* refusal)
                   fault);
         return false;
     }
-    ReportDiagnostics(fJournal, *next, false);
-    KeepAsLastGood(*next);
+    ReportDiagnostics(fJournal, next->File(), &next->Linux(), false);
+    KeepAsLastGood(next->File());
     fJournal.Error("settings read again from " + name);
     fInUse.source = SettingsInUse::File;
     fInUse.saved.clear();

@@ -9,7 +9,7 @@
 #include "command/Console.h"
 #include "command/SettingsPath.h"
 #include "daemon/Daemon.h"
-#include "hosting/LoadedFilter.h"
+#include "command/LinuxFile.h"
 
 #include <memory>
 #include <string>
@@ -25,7 +25,8 @@ class ServiceSettings final : public DaemonSettings
     // check would say of them. Throws std::bad_alloc when memory runs out.
     ServiceSettings(Console& journal, SettingsChoice choice, std::string stateFolder);
 
-    const Spindrel& Current() const override { return fCurrent->Filter(); }
+    const LinuxSettings& Current() const override { return fCurrent->Linux(); }
+    std::string BlockText(const DeviceBlock* block) const override;
     const SettingsInUse& InUse() const override { return fInUse; }
     std::string Status() const override { return fStatus; }
     bool Reload(std::string* refusal) override;
@@ -36,8 +37,7 @@ class ServiceSettings final : public DaemonSettings
   private:
     // The file's bytes, kept as the last good copy when they differ from it.
     void KeepAsLastGood(const LoadedFilter& file);
-    // Runs what is loaded, made Linux's.
-    void Run(std::unique_ptr<LoadedFilter> loaded);
+    void Run(std::unique_ptr<LinuxFile> loaded);
     std::string LastGoodPath() const { return fStateFolder + "/" + kLastGoodName; }
     // "running WHAT; FAULT", the fault left out when there is none.
     void SetStatus(const std::string& running, const std::string& fault);
@@ -46,7 +46,7 @@ class ServiceSettings final : public DaemonSettings
     SettingsChoice fChoice;
     std::string fStateFolder;
     // The mice read the old settings until they are given the new ones.
-    std::unique_ptr<LoadedFilter> fCurrent, fPrevious;
+    std::unique_ptr<LinuxFile> fCurrent, fPrevious;
     SettingsInUse fInUse;
     std::string fRunning; // "the last good settings (2026-12-25 10:04)"
     std::string fStatus;

@@ -1,5 +1,6 @@
 #include "command/Verbs.h"
 
+#include "evdev/DeviceSelector.h"
 #include "evdev/LinuxDefaults.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // spindrel check: will the add-on take a settings file, and what will it
 // ignore? Diagnostics on standard error, the verdict on standard output.
 #include "command/HostSettings.h"
+#include "command/LinuxFile.h"
 #include "command/Verbs.h"
 #include "diagnostics/SettingsDiagnostics.h"
 #include "text/SafeText.h"
@@ -10,13 +11,16 @@ int RunCheck(Invocation& invocation)
     Console& console = invocation.console;
     const bool quiet = invocation.Has(Option::Quiet);
     const SettingsChoice choice = ChooseSettings(invocation.operand);
-    const LoadedFilter file(choice.path);
+    const bool addon = invocation.Has(Option::Addon);
+    const LinuxFile linux(choice.path);
+    const LoadedFilter& file = linux.File();
 
-    const size_t warnings = ReportDiagnostics(console, file, quiet);
+    const size_t warnings =
+        ReportDiagnostics(console, file, addon ? nullptr : &linux.Linux(), quiet);
     NoteMissingDefault(console, file, choice);
     if (!quiet) {
         // The add-on and the daemon take or refuse a file alike.
-        const char* reader = invocation.Has(Option::Addon) ? "the add-on" : "spindrel daemon";
+        const char* reader = addon ? "the add-on" : "spindrel daemon";
         std::string verdict = Printable(file.Source().Name());
         if (!file.Taken()) {
             verdict += std::string(": ") + reader + " does not take this file";

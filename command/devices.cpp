@@ -4,7 +4,9 @@
 
 #ifdef SPINDREL_DAEMON
 #include "command/Arguments.h"
+#include "command/LinuxFile.h"
 #include "command/ServiceOptions.h"
+#include "command/SettingsPath.h"
 #include "daemon/DeviceError.h"
 #include "daemon/RuntimeFolder.h"
 #include "daemon/UdevFacts.h"
@@ -39,17 +41,24 @@ std::string Padded(const std::string& text, size_t width)
     return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
 }
 
+// A device a line, and under it, lined up with its ids, its link and the
+// settings it runs when it has them.
 std::string Table(std::vector<DeviceState> states)
 {
     std::sort(states.begin(), states.end(), NodeOrder);
     size_t width = 0;
     for (const DeviceState& state : states)
         width = std::max(width, Printable(state.node).size());
+    const std::string under(width + 2 + 7, ' ');
     std::string text;
     for (const DeviceState& state : states) {
         text += Padded(Printable(state.node), width + 2) +
                 Padded(RoleName(state.decision.role), 7) + Padded(Printable(state.ids), 11) +
                 Quoted(state.name) + ": " + Printable(state.decision.reason) + '\n';
+        if (!state.link.empty())
+            text += under + "link " + Printable(state.link) + '\n';
+        if (!state.settings.empty())
+            text += under + "runs " + Printable(state.settings) + '\n';
     }
     return text;
 }
@@ -59,20 +68,19 @@ struct UdevUnref
     void operator()(udev* context) const { udev_unref(context); }
 };
 
-// What the daemon would do now, with these choices; false after telling
-// each device that could not be read.
-bool WouldDo(Console& console, const DeviceChoices& choices, std::vector<DeviceState>* states)
+// The facts of every input device; false after telling each that could
+// not be read.
+bool ReadAll(Console& console, std::vector<DeviceFacts>* found)
 {
     errno = 0;
     const std::unique_ptr<udev, UdevUnref> context(udev_new());
     if (context == nullptr)
         FailStep(errno != 0 ? errno : ENOMEM, "cannot ask udev");
     bool whole = true;
-    std::vector<DeviceFacts> found;
     for (const std::string& syspath : ListInputDevices()) {
         try {
             if (std::optional<DeviceFacts> facts = FactsAt(context.get(), syspath))
-                found.push_back(std::move(*facts));
+                found->push_back(std::move(*facts));
         } catch (const DeviceError& error) {
             if (error.Gone())
                 continue;
@@ -80,22 +88,47 @@ bool WouldDo(Console& console, const DeviceChoices& choices, std::vector<DeviceS
             whole = false;
         }
     }
-    for (const DeviceFacts& facts : found) {
-        // A node with a wheel is taken with a mouse of its device.
-        const auto mouse = std::find_if(found.begin(), found.end(), [&](const DeviceFacts& other) {
-            return &other != &facts && !facts.parent.empty() && other.parent == facts.parent &&
-                   GrabsAsMouse(other, choices);
-        });
-        states->push_back({facts.node, facts.name, IdsText(facts), IdLink(facts),
-                           Decide(facts, choices, mouse != found.end() ? &*mouse : nullptr)});
-    }
     return whole;
 }
 
+// What the daemon would do now, with these choices and settings: the mice
+// first, so that a wheel on a node of its own finds its mouse.
+std::vector<DeviceState> WouldDo(const std::vector<DeviceFacts>& found,
+                                 const DeviceChoices& choices, const LinuxFile& settings)
+{
+    std::vector<size_t> order(found.size());
+    for (size_t i = 0; i < order.size(); i++)
+        order[i] = i;
+    std::stable_partition(order.begin(), order.end(),
+                          [&](size_t i) { return GrabsAsMouse(found[i], choices); });
+    std::vector<const DeviceBlock*> blocks(found.size());
+    std::vector<Decision> decisions(found.size());
+    std::vector<DeviceState> states;
+    for (const size_t i : order) {
+        const DeviceFacts& facts = found[i];
+        const DeviceFacts* mouse = nullptr;
+        const DeviceBlock* mouseBlock = nullptr;
+        for (size_t j = 0; j < found.size() && mouse == nullptr; j++) {
+            if (j != i && !facts.parent.empty() && found[j].parent == facts.parent &&
+                decisions[j].role == Role::Grab && GrabsAsMouse(found[j], choices)) {
+                mouse = &found[j];
+                mouseBlock = blocks[j];
+            }
+        }
+        blocks[i] = BlockFor(settings.Linux(), facts, choices, mouse, mouseBlock);
+        const std::string blockText = settings.BlockText(blocks[i]);
+        decisions[i] = DecideUnder(facts, choices, mouse, blocks[i], blockText);
+        states.push_back({facts.node, facts.name, IdsText(facts), IdLink(facts), decisions[i],
+                          decisions[i].role == Role::Grab ? blockText : ""});
+    }
+    return states;
+}
+
 // The devices the service's options name, as the daemon would read them
-// from its environment file, and those given; false after saying why the
-// options cannot be honoured.
-bool ChoicesOfTheService(Invocation& invocation, DeviceChoices* choices, bool* optionsGiven)
+// from its environment file, and those given, and the settings file it
+// would read; false after saying why the options cannot be honoured.
+bool ChoicesOfTheService(Invocation& invocation, DeviceChoices* choices, SettingsChoice* settings,
+                         bool* optionsGiven)
 {
     std::vector<std::string> words;
     std::string fault;
@@ -119,6 +152,7 @@ bool ChoicesOfTheService(Invocation& invocation, DeviceChoices* choices, bool* o
         return false;
     }
     *optionsGiven = !words.empty();
+    *settings = ChooseSettings(service.Value(Option::Settings));
     for (const Option id : {Option::Device, Option::Exclude}) {
         std::vector<std::string>& named = id == Option::Device ? choices->take : choices->exclude;
         for (const std::vector<std::string>& from : {service.Values(id), invocation.Values(id)})
@@ -141,15 +175,18 @@ int RunDevices(Invocation& invocation)
             return kExitOk;
         }
         DeviceChoices choices;
+        SettingsChoice settingsChoice;
         bool optionsGiven = false;
-        if (!ChoicesOfTheService(invocation, &choices, &optionsGiven))
+        if (!ChoicesOfTheService(invocation, &choices, &settingsChoice, &optionsGiven))
             return kExitFailure;
-        std::vector<DeviceState> states;
-        const bool whole = WouldDo(console, choices, &states);
+        const LinuxFile settings(settingsChoice.path);
+        std::vector<DeviceFacts> found;
+        const bool whole = ReadAll(console, &found);
         console.Out(std::string("spindrel daemon does not run; what it would do with each device") +
                     (optionsGiven ? ", with the options of " + Printable(kLinuxOptionsPath) : "") +
-                    ":\n");
-        console.Out(Table(states));
+                    ", with the settings of " + Printable(settings.Source().Name()) +
+                    (settings.Taken() ? "" : ", which it would not take") + ":\n");
+        console.Out(Table(WouldDo(found, choices, settings)));
         return whole ? kExitOk : kExitFailure;
     } catch (const DeviceError& error) {
         console.Error(error.Text());

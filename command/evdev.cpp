@@ -2,10 +2,11 @@
 // struct input_event records from standard input to standard output.
 #include "command/Arguments.h"
 #include "command/HostSettings.h"
+#include "command/LinuxFile.h"
 #include "command/PumpReport.h"
 #include "command/Verbs.h"
 #include "evdev/EvdevFrames.h"
-#include "evdev/LinuxDefaults.h"
+#include "text/DiagnosticFormat.h"
 #include "text/WheelText.h"
 
 #include <unistd.h>
@@ -21,6 +22,23 @@ std::string TraceLine(const WheelFrame& frame)
     return WheelLine(NotchFractions(frame.in), NotchFractions(frame.out), frame.modifiers);
 }
 
+// A stream comes from no device a block could name, and goes to a copy of
+// the device's own codes.
+void NoteTopLevelOnly(Console& console, const LinuxFile& file)
+{
+    const LinuxSettings& linux = file.Linux();
+    std::vector<std::string> notes;
+    if (!linux.Blocks().empty())
+        notes.push_back("spindrel evdev has no device to match device blocks against: it runs "
+                        "the top-level settings");
+    if (linux.TopLevel().linux[kHighResolutionWheel].parameter != nullptr)
+        notes.push_back(std::string(kLinuxKeys[kHighResolutionWheel].name) +
+                        " is spindrel daemon's: spindrel evdev writes the codes of the stream");
+    for (const std::string& note : notes)
+        console.Err(FormatDiagnostic(file.Source().Name(), nullptr, Severity::Note, note,
+                                     console.Colours()));
+}
+
 } // namespace
 
 int RunEvdev(Invocation& invocation)
@@ -32,16 +50,19 @@ int RunEvdev(Invocation& invocation)
     if (settings.path == "-")
         return UsageError(invocation.verb, "the settings cannot be standard input, which carries "
                                            "the events");
-    LoadedFilter file(settings.path);
+    const LinuxFile file(settings.path);
     // What the filter ignores or reads otherwise in the file goes to the
     // journal under udevmon before the first event.
-    if (file.Taken())
-        ReportDiagnostics(console, file, false);
-    const bool settingsUsed = ReportUnusedSettings(console, file, settings);
-    ApplyLinuxDefaults(file.Filter(), file.Readings());
+    if (file.Taken()) {
+        ReportDiagnostics(console, file.File(), &file.Linux(), false);
+        NoteTopLevelOnly(console, file);
+    }
+    const bool settingsUsed = ReportUnusedSettings(console, file.File(), settings);
 
     std::vector<WheelFrame> traced;
-    EvdevFrames frames(file.Filter(), invocation.Has(Option::Trace) ? &traced : nullptr);
+    const HostRecord& record = file.Linux().TopLevel();
+    EvdevFrames frames(record.filter, record.wheel, CopyResolution::Detected,
+                       invocation.Has(Option::Trace) ? &traced : nullptr);
     const PumpResult result = PumpEvents(STDIN_FILENO, STDOUT_FILENO, frames, [&console, &traced] {
         std::string lines;
         for (const WheelFrame& frame : traced)

@@ -4,7 +4,7 @@
 #include "daemon/GrabbedMouse.h"
 #include "daemon/KernelModifiers.h"
 #include "daemon/UdevFacts.h"
-#include "evdev/LinuxDefaults.h"
+#include "evdev/LinuxSettings.h"
 #include "text/SafeText.h"
 
 #include <fcntl.h>
@@ -52,7 +52,8 @@ using UdevPointer = std::unique_ptr<T, UdevUnref>;
 struct Tracked
 {
     DeviceFacts facts;
-    Decision decision; // what the rule says
+    const DeviceBlock* block = nullptr; // the settings' block for it, or null: the top level
+    Decision decision;                  // what the rule says
     Decision outcome;  // what became of it: for spindrel devices
     std::unique_ptr<GrabbedMouse> mouse;
     Descriptor watched; // a keyboard's descriptor
@@ -65,7 +66,7 @@ class Daemon
 {
   public:
     explicit Daemon(const DaemonOptions& options)
-        : fOptions(options), fSettings(*options.settings), fFilter(&fSettings.Current())
+        : fOptions(options), fSettings(*options.settings)
     {
     }
     ~Daemon()
@@ -87,6 +88,13 @@ class Daemon
     void Relist();
     std::optional<DeviceFacts> Read(const std::string& syspath);
     void Consider(const DeviceFacts& facts);
+    // The block and the decision for a device, under the settings that run.
+    const DeviceBlock* BlockOf(const DeviceFacts& facts, const Tracked* mouse) const;
+    Decision DecisionFor(const DeviceFacts& facts, const DeviceBlock* block,
+                         const Tracked* mouse) const;
+    const HostRecord& RecordOf(const Tracked& device) const;
+    // After a reload: each device decided again, under the new settings.
+    void Redecide();
     // Grabs, watches or leaves the device, as decided, and tells it; these
     // return false for a device gone meanwhile, which is not kept.
     bool Apply(Tracked& device);
@@ -98,6 +106,7 @@ class Daemon
     bool IsCopy(const DeviceFacts& facts) const;
     void OnMouseFailed(const std::string& syspath, const DeviceError& error);
     void OnMouseNoMemory(const std::string& syspath);
+    void OnCopyMade(const std::string& syspath);
     void OnUdev();
     void OnSignal(int signal);
     // Tells systemd, when it runs the daemon, READY=1, STATUS=...
@@ -112,7 +121,6 @@ class Daemon
 
     const DaemonOptions& fOptions;
     DaemonSettings& fSettings;
-    const Spindrel* fFilter;
     uint64_t fReloads = 0; // answered
     Descriptor fLock;
     DaemonProcess fProcess;
@@ -298,10 +306,29 @@ const Tracked* Daemon::MouseOn(const DeviceFacts& facts) const
         return nullptr;
     for (const auto& [syspath, device] : fDevices) {
         if (syspath != facts.syspath && device.facts.parent == facts.parent &&
-            GrabsAsMouse(device.facts, fOptions.choices))
+            device.decision.role == Role::Grab && GrabsAsMouse(device.facts, fOptions.choices))
             return &device;
     }
     return nullptr;
+}
+
+const DeviceBlock* Daemon::BlockOf(const DeviceFacts& facts, const Tracked* mouse) const
+{
+    return BlockFor(fSettings.Current(), facts, fOptions.choices,
+                    mouse != nullptr ? &mouse->facts : nullptr,
+                    mouse != nullptr ? mouse->block : nullptr);
+}
+
+Decision Daemon::DecisionFor(const DeviceFacts& facts, const DeviceBlock* block,
+                             const Tracked* mouse) const
+{
+    return DecideUnder(facts, fOptions.choices, mouse != nullptr ? &mouse->facts : nullptr, block,
+                       fSettings.BlockText(block));
+}
+
+const HostRecord& Daemon::RecordOf(const Tracked& device) const
+{
+    return device.block != nullptr ? device.block->Record() : fSettings.Current().TopLevel();
 }
 
 void Daemon::Consider(const DeviceFacts& facts)
@@ -320,7 +347,8 @@ void Daemon::Consider(const DeviceFacts& facts)
     const Tracked* mouse = MouseOn(facts);
     Tracked device;
     device.facts = facts;
-    device.decision = Decide(facts, fOptions.choices, mouse != nullptr ? &mouse->facts : nullptr);
+    device.block = BlockOf(facts, mouse);
+    device.decision = DecisionFor(facts, device.block, mouse);
     device.outcome = device.decision;
     // Kept only once taken, so that memory that runs out on the way leaves
     // it to the next listing.
@@ -374,10 +402,11 @@ bool Daemon::Take(Tracked& device)
     const std::string syspath = device.facts.syspath;
     try {
         device.mouse = std::make_unique<GrabbedMouse>(
-            *fLoop, device.facts, *fFilter, fModifiers,
+            *fLoop, device.facts, RecordOf(device), fModifiers,
             GrabbedMouse::Handlers{
                 [this, syspath](const DeviceError& error) { OnMouseFailed(syspath, error); },
-                [this, syspath] { OnMouseNoMemory(syspath); }});
+                [this, syspath] { OnMouseNoMemory(syspath); },
+                [this, syspath] { OnCopyMade(syspath); }});
     } catch (const DeviceError& error) {
         if (error.Gone())
             return false;
@@ -492,6 +521,49 @@ void Daemon::OnMouseNoMemory(const std::string& syspath)
     }
 }
 
+void Daemon::OnCopyMade(const std::string& syspath)
+{
+    const auto found = fDevices.find(syspath);
+    if (found == fDevices.end())
+        return;
+    Say(found->second, "a new copy, " +
+                           std::string(RecordOf(found->second).wheel.highResolution
+                                           ? "with high resolution"
+                                           : "without high resolution") +
+                           ", as the settings read again say");
+    fChanged = true;
+}
+
+void Daemon::Redecide()
+{
+    // Mice first, so that the wheels on nodes of their own find them.
+    std::vector<std::string> order;
+    for (const auto& [syspath, device] : fDevices)
+        order.push_back(syspath);
+    std::stable_partition(order.begin(), order.end(), [this](const std::string& syspath) {
+        return GrabsAsMouse(fDevices.at(syspath).facts, fOptions.choices);
+    });
+    for (const std::string& syspath : order) {
+        const auto found = fDevices.find(syspath);
+        if (found == fDevices.end())
+            continue;
+        Tracked& device = found->second;
+        const Tracked* mouse = MouseOn(device.facts);
+        const DeviceBlock* block = BlockOf(device.facts, mouse);
+        const Decision decision = DecisionFor(device.facts, block, mouse);
+        if (decision.role != device.decision.role || decision.reason != device.decision.reason) {
+            // Let go, or taken: as if plugged in now.
+            const DeviceFacts facts = device.facts;
+            Forget(syspath, nullptr);
+            Consider(facts);
+            continue;
+        }
+        device.block = block;
+        if (device.mouse)
+            device.mouse->Rebind(RecordOf(device));
+    }
+}
+
 void Daemon::OnUdev()
 {
     for (;;) {
@@ -550,13 +622,8 @@ void Daemon::OnSignal(int signal)
     ReloadVerdict verdict;
     verdict.number = ++fReloads;
     verdict.applied = fSettings.Reload(&verdict.told);
-    if (verdict.applied) {
-        fFilter = &fSettings.Current();
-        for (auto& [syspath, device] : fDevices) {
-            if (device.mouse)
-                device.mouse->Rebind(*fFilter);
-        }
-    }
+    if (verdict.applied)
+        Redecide();
     fChanged = true;
     Notify("STATUS=" + fSettings.Status());
     try {
@@ -605,15 +672,18 @@ void Daemon::Publish()
     state.process = fProcess;
     state.settings = fSettings.InUse();
     for (const auto& [syspath, device] : fDevices) {
+        const bool taken = device.decision.role == Role::Grab;
         state.devices.push_back({device.facts.node, device.facts.name, IdsText(device.facts),
-                                 IdLink(device.facts), device.outcome});
+                                 IdLink(device.facts), device.outcome,
+                                 taken ? fSettings.BlockText(device.block) : ""});
         if (device.mouse) {
             state.devices.push_back(
                 {device.mouse->CopyNode(),
                  device.mouse->CopyName(),
                  IdsText(device.facts),
                  "",
-                 {Role::Leave, "the copy the daemon made of " + Printable(device.facts.node)}});
+                 {Role::Leave, "the copy the daemon made of " + Printable(device.facts.node)},
+                 ""});
         }
     }
     try {

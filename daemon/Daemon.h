@@ -14,7 +14,8 @@
 #include <functional>
 #include <string>
 
-class Spindrel;
+class DeviceBlock;
+class LinuxSettings;
 
 // The signals the daemon answers (SIGHUP reads the settings again, SIGTERM
 // and SIGINT stop it), blocked for the whole process: the command blocks
@@ -32,7 +33,11 @@ class DaemonSettings
 {
   public:
     // The settings that run now; valid until the next Reload.
-    virtual const Spindrel& Current() const = 0;
+    virtual const LinuxSettings& Current() const = 0;
+    // The settings a block gives, as spindrel devices names them: "the
+    // block on line 12 (device "Logitech MX Master 3")", or "the top-level
+    // settings" for null.
+    virtual std::string BlockText(const DeviceBlock* block) const = 0;
     // Which file they come from, for spindrel devices and explain.
     virtual const SettingsInUse& InUse() const = 0;
     // The service's status line: what runs, and why when it is not the file.

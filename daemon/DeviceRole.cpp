@@ -73,10 +73,14 @@ std::string DeviceLabel(const DeviceFacts& device)
     return Printable(device.node) + " " + Quoted(device.name);
 }
 
+DeviceIdentity IdentityOf(const DeviceFacts& device)
+{
+    return {device.name, device.node, device.links, true, device.vendor, device.product};
+}
+
 bool Names(const DeviceFacts& device, const std::string& named)
 {
-    return named == device.node || named == device.name ||
-           std::find(device.links.begin(), device.links.end(), named) != device.links.end();
+    return Matches(ReadSelector(named), IdentityOf(device));
 }
 
 bool MadeByUinput(const DeviceFacts& device)
@@ -84,10 +88,13 @@ bool MadeByUinput(const DeviceFacts& device)
     return StartsWith(device.syspath, "/sys/devices/virtual/input/");
 }
 
-Decision Decide(const DeviceFacts& device, const DeviceChoices& choices, const DeviceFacts* mouse)
+Decision Decide(const DeviceFacts& device, const DeviceChoices& choices, const DeviceFacts* mouse,
+                const std::string* ignoredBy)
 {
     if (AnyNames(device, choices.exclude))
         return {Role::Leave, "named with --exclude"};
+    if (ignoredBy != nullptr)
+        return {Role::Leave, "ignored by " + *ignoredBy};
     if (const char* pointer = DesktopPointer(device))
         return WatchOrLeave(device, std::string(pointer) + ": scrolling with it is the desktop's");
     const bool named = AnyNames(device, choices.take);
@@ -109,6 +116,24 @@ Decision Decide(const DeviceFacts& device, const DeviceChoices& choices, const D
 bool GrabsAsMouse(const DeviceFacts& device, const DeviceChoices& choices)
 {
     return device.wheel && Decide(device, choices).role == Role::Grab;
+}
+
+const DeviceBlock* BlockFor(const LinuxSettings& settings, const DeviceFacts& device,
+                            const DeviceChoices& choices, const DeviceFacts* mouse,
+                            const DeviceBlock* mouseBlock)
+{
+    const DeviceBlock* own = settings.BlockFor(IdentityOf(device));
+    if (own == nullptr && mouse != nullptr && !GrabsAsMouse(device, choices))
+        return mouseBlock;
+    return own;
+}
+
+Decision DecideUnder(const DeviceFacts& device, const DeviceChoices& choices,
+                     const DeviceFacts* mouse, const DeviceBlock* block,
+                     const std::string& blockText)
+{
+    const bool ignored = block != nullptr && block->Record().ignore;
+    return Decide(device, choices, mouse, ignored ? &blockText : nullptr);
 }
 
 const char* RoleName(Role role)

@@ -5,6 +5,9 @@
 #ifndef SPINDREL_DAEMON_DEVICE_ROLE_H
 #define SPINDREL_DAEMON_DEVICE_ROLE_H
 
+#include "evdev/DeviceSelector.h"
+#include "evdev/LinuxSettings.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,8 +49,7 @@ std::string IdLink(const DeviceFacts& device);
 // safe to show.
 std::string DeviceLabel(const DeviceFacts& device);
 
-// The devices the user named: DEVICE is a node, a link, or a device's exact
-// name.
+// The devices the user named, each a selector.
 struct DeviceChoices
 {
     std::vector<std::string> take;    // --device: taken though made by uinput
@@ -67,7 +69,10 @@ struct Decision
     std::string reason; // for the journal and spindrel devices: "a mouse with a wheel"
 };
 
-// True when DEVICE names the device: its node, one of its links, its name.
+// The device as selectors see it.
+DeviceIdentity IdentityOf(const DeviceFacts& device);
+
+// True when DEVICE, a selector (evdev/DeviceSelector.h), names the device.
 bool Names(const DeviceFacts& device, const std::string& named);
 
 // Whether the device was made by uinput, and so lives under
@@ -77,13 +82,28 @@ bool MadeByUinput(const DeviceFacts& device);
 
 // The rule. mouse, when not null, is a mouse the daemon grabs on the same
 // device (the same parent in sysfs): a node with a wheel of that device is
-// taken with it, as the wheel's events are the mouse's.
+// taken with it, as the wheel's events are the mouse's. ignoredBy, when not
+// null, names the settings that say ignore ("the block on line 3 (...)"):
+// the device is left, unless --exclude leaves it first.
 Decision Decide(const DeviceFacts& device, const DeviceChoices& choices,
-                const DeviceFacts* mouse = nullptr);
+                const DeviceFacts* mouse = nullptr, const std::string* ignoredBy = nullptr);
 
 // Whether the rule grabs the device as a mouse of its own: one that may
 // bring the wheels of its device along.
 bool GrabsAsMouse(const DeviceFacts& device, const DeviceChoices& choices);
+
+// The block of settings that applies to the device: the first that names
+// it, or for a wheel of a mouse (as for Decide) that of the mouse, whose
+// block is mouseBlock, when none names it; null for the top level.
+const DeviceBlock* BlockFor(const LinuxSettings& settings, const DeviceFacts& device,
+                            const DeviceChoices& choices, const DeviceFacts* mouse,
+                            const DeviceBlock* mouseBlock);
+
+// Decide under the block that applies (BlockFor): one that says ignore
+// leaves the device, named as blockText names it.
+Decision DecideUnder(const DeviceFacts& device, const DeviceChoices& choices,
+                     const DeviceFacts* mouse, const DeviceBlock* block,
+                     const std::string& blockText);
 
 // "grab", "watch" or "leave".
 const char* RoleName(Role role);

@@ -3,10 +3,7 @@
 #include "text/SafeText.h"
 
 #include <fcntl.h>
-#include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
-#include <linux/uinput.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,95 +27,40 @@ Descriptor Opened(const std::string& path, int flags)
     return fd;
 }
 
-std::string CopyPhys(const DeviceFacts& facts)
-{
-    return kCopyPhysPrefix + (facts.bus.empty() ? std::string("none") : facts.bus) + "/" +
-           facts.phys;
-}
-
-bool HasAnyHighResolution(const libevdev* device)
-{
-    return libevdev_has_event_code(device, EV_REL, REL_WHEEL_HI_RES) ||
-           libevdev_has_event_code(device, EV_REL, REL_HWHEEL_HI_RES);
-}
-
 } // namespace
 
-std::string CopyName(const DeviceFacts& facts)
-{
-    if (facts.name.empty())
-        return IdsText(facts);
-    if (facts.name.size() <= kMaxCopyName)
-        return facts.name;
-    size_t cut = kMaxCopyName;
-    while (cut > 0 && (static_cast<unsigned char>(facts.name[cut]) & 0xC0) == 0x80)
-        cut--;
-    return facts.name.substr(0, cut);
-}
-
-GrabbedMouse::GrabbedMouse(EventLoop& loop, const DeviceFacts& facts, const Spindrel& filter,
+GrabbedMouse::GrabbedMouse(EventLoop& loop, const DeviceFacts& facts, const HostRecord& record,
                            ModifierSource& modifiers, Handlers handlers)
-    : fNode(facts.node), fHandlers(std::move(handlers)),
+    : fLoop(loop), fFacts(facts), fHandlers(std::move(handlers)), fRecord(&record),
       fSourceFd(Opened(facts.node, O_RDWR | O_NONBLOCK)),
-      fUinputFd(Opened("/dev/uinput", O_RDWR | O_NONBLOCK)), fFrames(filter, nullptr, &modifiers),
-      fOut(fUinputFd.Get())
+      fFrames(record.filter, record.wheel, CopyResolution::None, nullptr, &modifiers)
 {
+    const std::string& node = fFacts.node;
     try {
         if (const int error = libevdev_new_from_fd(fSourceFd.Get(), &fSource); error < 0)
-            FailStep(-error, "cannot read the capabilities of " + Printable(fNode));
+            FailStep(-error, "cannot read the capabilities of " + Printable(node));
         // libevdev can answer success with a device left unread when a copy
         // of a name cannot be allocated.
         if (libevdev_get_fd(fSource) != fSourceFd.Get())
             throw std::bad_alloc();
         // Frames are timed on the clock the loop's timers run on.
         if (const int error = libevdev_set_clock_id(fSource, CLOCK_MONOTONIC); error < 0)
-            FailStep(-error, "cannot set the clock of " + Printable(fNode));
+            FailStep(-error, "cannot set the clock of " + Printable(node));
         // Tried before the copy is made, so that a device another program
         // holds brings no copy and goes again.
         TryGrab();
-        MakeCopy(facts);
+        fCopy = std::make_unique<MouseCopy>(fSource, fFacts, WantsHighResolution());
+        fFrames.Rebind(record.filter, record.wheel, Resolution());
         fSourceWatch = std::make_unique<EventLoop::Watch>(
             loop, fSourceFd.Get(), [this] { Guarded(&GrabbedMouse::Read); }, fHandlers.noMemory);
-        fCopyWatch = std::make_unique<EventLoop::Watch>(
-            loop, fUinputFd.Get(), [this] { Guarded(&GrabbedMouse::ReadCopy); },
-            fHandlers.noMemory);
+        WatchCopy();
+        fRemakeSoon = std::make_unique<EventLoop::Timer>(
+            loop, [this] { Guarded(&GrabbedMouse::RemakeCopy); }, fHandlers.noMemory);
     } catch (...) {
-        if (fCopy != nullptr)
-            libevdev_uinput_destroy(fCopy);
+        fCopy.reset();
         libevdev_free(fSource);
         throw;
     }
-}
-
-void GrabbedMouse::MakeCopy(const DeviceFacts& facts)
-{
-    fCopyName = ::CopyName(facts);
-    libevdev_set_name(fSource, fCopyName.c_str());
-    // Horizontal steps must reach applications from a mouse without a
-    // horizontal wheel, and vertical ones from a wheel of its own node
-    // when the wheels are swapped; libinput scrolls a device that declares
-    // high resolution by those events alone.
-    const bool highResolution = HasAnyHighResolution(fSource);
-    for (const unsigned code : {REL_WHEEL, REL_HWHEEL})
-        libevdev_enable_event_code(fSource, EV_REL, code, nullptr);
-    if (highResolution) {
-        for (const unsigned code : {REL_WHEEL_HI_RES, REL_HWHEEL_HI_RES})
-            libevdev_enable_event_code(fSource, EV_REL, code, nullptr);
-    }
-    fRepeats = libevdev_has_event_type(fSource, EV_REP);
-    // libevdev does not copy the phys.
-    if (ioctl(fUinputFd.Get(), UI_SET_PHYS, CopyPhys(facts).c_str()) < 0)
-        FailStep(errno, "cannot set the phys of the copy of " + Printable(fNode));
-    if (const int error = libevdev_uinput_create_from_device(fSource, fUinputFd.Get(), &fCopy);
-        error < 0)
-        FailStep(-error, "cannot make the copy of " + Printable(fNode));
-    char input[64] = {};
-    if (ioctl(fUinputFd.Get(), UI_GET_SYSNAME(sizeof input - 1), input) < 0)
-        FailStep(errno, "cannot name the copy of " + Printable(fNode));
-    fCopyInput = input;
-    const char* node = libevdev_uinput_get_devnode(fCopy);
-    fCopyNode = node != nullptr ? node : "";
-    TurnCopyRepeatOff();
 }
 
 GrabbedMouse::~GrabbedMouse()
@@ -129,8 +71,52 @@ GrabbedMouse::~GrabbedMouse()
         ReleaseKeys();
         libevdev_grab(fSource, LIBEVDEV_UNGRAB);
     }
-    libevdev_uinput_destroy(fCopy);
+    fCopy.reset();
     libevdev_free(fSource);
+}
+
+bool GrabbedMouse::WantsHighResolution() const
+{
+    return HasAnyHighResolution(fSource) && fRecord->wheel.highResolution;
+}
+
+CopyResolution GrabbedMouse::Resolution() const
+{
+    return fCopy->HighResolution() ? CopyResolution::Both : CopyResolution::None;
+}
+
+void GrabbedMouse::Rebind(const HostRecord& record)
+{
+    fRecord = &record;
+    fFrames.Rebind(record.filter, record.wheel, Resolution());
+    fRemake = WantsHighResolution() != fCopy->HighResolution();
+    if (fRemake)
+        fRemakeSoon->At(MonotonicNow());
+}
+
+void GrabbedMouse::RemakeCopy()
+{
+    if (!fRemake || HeldKeys(nullptr) > 0)
+        return;
+    // The new copy first: the old one stays while it cannot be made.
+    auto copy = std::make_unique<MouseCopy>(fSource, fFacts, WantsHighResolution());
+    fCopyWatch.reset();
+    fCopy = std::move(copy);
+    WatchCopy();
+    fFrames.Rebind(fRecord->filter, fRecord->wheel, Resolution());
+    fRemake = false;
+    fHandlers.copyMade();
+}
+
+void GrabbedMouse::WatchCopy()
+{
+    fCopyWatch = std::make_unique<EventLoop::Watch>(
+        fLoop, fCopy->Fd(), [this] { Guarded(&GrabbedMouse::ReadCopy); }, fHandlers.noMemory);
+}
+
+void GrabbedMouse::ReadCopy()
+{
+    fCopy->ReadBack(fSource, fSourceFd.Get());
 }
 
 void GrabbedMouse::Guarded(void (GrabbedMouse::*step)())
@@ -162,14 +148,14 @@ void GrabbedMouse::TryGrab()
     if (fGrabbed || HeldKeys(nullptr) > 0)
         return;
     if (const int error = libevdev_grab(fSource, LIBEVDEV_GRAB); error < 0)
-        FailStep(-error, "cannot grab " + Printable(fNode));
+        FailStep(-error, "cannot grab " + Printable(fFacts.node));
     fGrabbed = true;
 }
 
 void GrabbedMouse::Pass(size_t count, Microseconds now)
 {
     Discard nowhere;
-    fFrames.Take(fIn, count, now, fGrabbed ? static_cast<FrameSink&>(fOut) : nowhere);
+    fFrames.Take(fIn, count, now, fGrabbed ? static_cast<FrameSink&>(fCopy->Out()) : nowhere);
 }
 
 void GrabbedMouse::Read()
@@ -190,14 +176,15 @@ void GrabbedMouse::Read()
         if (status == -EAGAIN)
             break;
         if (status < 0)
-            FailStep(-status, "cannot read " + Printable(fNode));
+            FailStep(-status, "cannot read " + Printable(fFacts.node));
     }
     // One write for every frame of the read, each whole.
-    if (const int error = fOut.Flush(); error != 0)
-        FailStep(error, "cannot write to the copy of " + Printable(fNode));
-    // Held keys postpone the grab; the read that releases the last one
-    // brings it.
+    if (const int error = fCopy->Out().Flush(); error != 0)
+        FailStep(error, "cannot write to the copy of " + Printable(fFacts.node));
+    // Held keys postpone the grab and a new copy; the read that releases
+    // the last one brings them.
     TryGrab();
+    RemakeCopy();
 }
 
 // The kernel dropped events: the unfinished frame goes, and the copy is
@@ -215,11 +202,11 @@ void GrabbedMouse::Resync()
             fIn[count++] = event;
     }
     if (status < 0 && status != -EAGAIN)
-        FailStep(-status, "cannot read " + Printable(fNode));
+        FailStep(-status, "cannot read " + Printable(fFacts.node));
     if (count == 0 || !fGrabbed)
         return;
     fIn[count++] = input_event{{}, EV_SYN, SYN_REPORT, 0};
-    fOut.Put(fIn, count);
+    fCopy->Out().Put(fIn, count);
 }
 
 void GrabbedMouse::ReleaseKeys()
@@ -232,43 +219,7 @@ void GrabbedMouse::ReleaseKeys()
         return;
     fIn[count++] = {{}, EV_SYN, SYN_REPORT, 0};
     // The copy is about to go; a failed write leaves nothing to mend.
-    WriteAll(fUinputFd.Get(), fIn, count * sizeof fIn[0]);
+    WriteAll(fCopy->Fd(), fIn, count * sizeof fIn[0]);
 }
 
-void GrabbedMouse::TurnCopyRepeatOff()
-{
-    if (!fRepeats)
-        return;
-    const input_event off[3] = {
-        {{}, EV_REP, REP_DELAY, 0}, {{}, EV_REP, REP_PERIOD, 0}, {{}, EV_SYN, SYN_REPORT, 0}};
-    if (const int error = WriteAll(fUinputFd.Get(), off, sizeof off); error != 0)
-        FailStep(error, "cannot turn the repeat of the copy of " + Printable(fNode) + " off");
-}
 
-void GrabbedMouse::ReadCopy()
-{
-    input_event events[16];
-    ssize_t got;
-    bool repeatSet = false;
-    while ((got = read(fUinputFd.Get(), events, sizeof events)) > 0) {
-        for (size_t i = 0; i < static_cast<size_t>(got) / sizeof events[0]; i++) {
-            const input_event& event = events[i];
-            // A light that cannot be set is no reason to stop the mouse.
-            if (event.type == EV_LED)
-                libevdev_kernel_set_led_value(
-                    fSource, event.code, event.value != 0 ? LIBEVDEV_LED_ON : LIBEVDEV_LED_OFF);
-            // A rate set on the copy is the device's to keep; the zeros
-            // are the copy's own repeat turned off, coming back.
-            if (event.type == EV_REP && event.value > 0 && event.code <= REP_MAX) {
-                unsigned int rate[REP_CNT] = {};
-                if (ioctl(fSourceFd.Get(), EVIOCGREP, rate) == 0) {
-                    rate[event.code] = static_cast<unsigned int>(event.value);
-                    ioctl(fSourceFd.Get(), EVIOCSREP, rate);
-                }
-                repeatSet = true;
-            }
-        }
-    }
-    if (repeatSet)
-        TurnCopyRepeatOff();
-}

@@ -1,7 +1,8 @@
 // A mouse taken by the daemon, or a wheel of one on a node of its own:
-// opened with libevdev, copied into a virtual device of its own through
-// uinput, grabbed once no key or button is held, its frames rewritten on the
-// way to the copy. It watches its own descriptors on the daemon's loop.
+// opened with libevdev, grabbed once no key or button is held (the read that
+// releases the last one grabs it), copied into a virtual device of its own
+// (MouseCopy.h), its frames rewritten on the way to the copy. It watches its
+// own descriptors on the daemon's loop.
 #ifndef SPINDREL_DAEMON_GRABBED_MOUSE_H
 #define SPINDREL_DAEMON_GRABBED_MOUSE_H
 
@@ -9,24 +10,14 @@
 #include "daemon/DeviceError.h"
 #include "daemon/DeviceRole.h"
 #include "daemon/EventLoop.h"
+#include "daemon/MouseCopy.h"
 #include "evdev/EvdevFrames.h"
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 struct libevdev;
-struct libevdev_uinput;
-
-// The longest name uinput gives a device, in bytes.
-constexpr size_t kMaxCopyName = 79;
-
-// The name a device's copy gets: its own, cut to kMaxCopyName bytes at a
-// character's start, or its ids when it has none (uinput refuses an empty
-// name).
-std::string CopyName(const DeviceFacts& facts);
 
 class GrabbedMouse
 {
@@ -34,23 +25,21 @@ class GrabbedMouse
     struct Handlers
     {
         // The mouse cannot go on: unplugged (DeviceError::Gone), taken by
-        // another program before it was grabbed (EBUSY), or a read or write
-        // that failed. The mouse may be destroyed from within.
+        // another program before it was grabbed (EBUSY), or a read, a write
+        // or a new copy that failed. The mouse may be destroyed from within.
         std::function<void(const DeviceError&)> failed;
         // Memory ran out while its events were handled.
         std::function<void()> noMemory;
+        // It has a new copy, for a record that changed its high resolution.
+        std::function<void()> copyMade;
     };
 
     // Opens the device, sets its clock to CLOCK_MONOTONIC, grabs it unless a
-    // key or button is held (the read that releases the last one grabs it),
-    // and makes its copy: its name (see CopyName), ids and capabilities,
-    // with both wheels, and both high-resolution codes exactly when it has
-    // one; its phys is kCopyPhysPrefix, the bus and its phys. The copy's own
-    // autorepeat is off: the device's repeats are passed on, so that a key
-    // repeats on the copy exactly as often as on the device. Throws
-    // DeviceError (EBUSY when another program holds the device, before any
-    // copy is made), or std::bad_alloc.
-    GrabbedMouse(EventLoop& loop, const DeviceFacts& facts, const Spindrel& filter,
+    // key or button is held, and makes its copy, with high resolution when
+    // the device has it and the record allows it. record must outlive the
+    // mouse, or its next Rebind. Throws DeviceError (EBUSY when another
+    // program holds the device, before any copy is made), or std::bad_alloc.
+    GrabbedMouse(EventLoop& loop, const DeviceFacts& facts, const HostRecord& record,
                  ModifierSource& modifiers, Handlers handlers);
     // Releases every key and button held on the copy, ungrabs the device,
     // destroys the copy and closes both.
@@ -59,18 +48,18 @@ class GrabbedMouse
     GrabbedMouse& operator=(const GrabbedMouse&) = delete;
 
     int SourceFd() const { return fSourceFd.Get(); }
-    // The input device uinput made for the copy ("input23"), by which the
-    // daemon knows its copies.
-    const std::string& CopyInput() const { return fCopyInput; }
-    const std::string& CopyName() const { return fCopyName; }
-    // The copy's event node, or "" when uinput does not tell it.
-    const std::string& CopyNode() const { return fCopyNode; }
+    const std::string& CopyInput() const { return fCopy->Input(); }
+    const std::string& CopyName() const { return fCopy->Name(); }
+    const std::string& CopyNode() const { return fCopy->Node(); }
 
-    // The settings from the next frame on.
-    void Rebind(const Spindrel& filter) { fFrames.Rebind(filter); }
+    // The record from the next frame on. When it changes whether the copy
+    // has high resolution, a new copy is made, from the loop, once no key
+    // or button is held.
+    void Rebind(const HostRecord& record);
 
   private:
-    void MakeCopy(const DeviceFacts& facts);
+    bool WantsHighResolution() const;
+    CopyResolution Resolution() const;
     // Reads what the device has, writing its frames to the copy once
     // grabbed, in one write. Throws DeviceError.
     void Read();
@@ -78,10 +67,10 @@ class GrabbedMouse
     void Resync();
     // Grabs the device unless a key is held. Throws DeviceError.
     void TryGrab();
-    // What the desktop writes to the copy: lights for the device, and the
-    // repeat rate, which the device keeps.
+    // Makes the copy the record wants, once no key is held.
+    void RemakeCopy();
+    void WatchCopy();
     void ReadCopy();
-    void TurnCopyRepeatOff();
     // How many keys and buttons are held, as libevdev has read them; their
     // releases go to releases when it is not null.
     size_t HeldKeys(input_event* releases) const;
@@ -89,17 +78,18 @@ class GrabbedMouse
     // Runs a handler of the loop's, telling a DeviceError to the policy.
     void Guarded(void (GrabbedMouse::*step)());
 
-    std::string fNode;
+    EventLoop& fLoop;
+    DeviceFacts fFacts;
     Handlers fHandlers;
-    Descriptor fSourceFd, fUinputFd;
+    const HostRecord* fRecord;
+    Descriptor fSourceFd;
     libevdev* fSource = nullptr;
-    libevdev_uinput* fCopy = nullptr;
-    std::string fCopyInput, fCopyName, fCopyNode;
+    std::unique_ptr<MouseCopy> fCopy;
     bool fGrabbed = false;
-    bool fRepeats = false; // the device has EV_REP
+    bool fRemake = false; // the record wants another copy
     EvdevFrames fFrames;
-    EventWriter fOut;
     std::unique_ptr<EventLoop::Watch> fSourceWatch, fCopyWatch;
+    std::unique_ptr<EventLoop::Timer> fRemakeSoon;
     static constexpr size_t kReadEvents = kMaxFrameEvents;
     input_event fIn[kReadEvents];
 };

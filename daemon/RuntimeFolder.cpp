@@ -15,7 +15,10 @@
 
 namespace {
 
-const char kFirstLine[] = "spindrel-state 1";
+// The format's name and version: a daemon of another version writes
+// another.
+const char kFormat[] = "spindrel-state ";
+const char kFirstLine[] = "spindrel-state 2";
 
 // A field of a line: tabs end fields and line feeds end lines, so both are
 // written escaped, and so is the backslash that escapes them.
@@ -112,10 +115,11 @@ bool ParseSettings(const std::vector<std::string>& fields, SettingsInUse* settin
 bool ParseDevice(const std::vector<std::string>& fields, DeviceState* device)
 {
     std::string role;
-    return fields.size() == 7 && Unescaped(fields[1], &device->node) &&
+    return fields.size() == 8 && Unescaped(fields[1], &device->node) &&
            Unescaped(fields[2], &role) && RoleNamed(role, &device->decision.role) &&
            Unescaped(fields[3], &device->ids) && Unescaped(fields[4], &device->link) &&
-           Unescaped(fields[5], &device->name) && Unescaped(fields[6], &device->decision.reason);
+           Unescaped(fields[5], &device->name) && Unescaped(fields[6], &device->decision.reason) &&
+           Unescaped(fields[7], &device->settings);
 }
 
 bool ParseProcess(const std::vector<std::string>& fields, DaemonProcess* process)
@@ -207,7 +211,7 @@ std::string StateText(const DaemonState& state)
     for (const DeviceState& device : state.devices) {
         text += "device\t" + Escaped(device.node) + '\t' + RoleName(device.decision.role) + '\t' +
                 Escaped(device.ids) + '\t' + Escaped(device.link) + '\t' + Escaped(device.name) +
-                '\t' + Escaped(device.decision.reason) + '\n';
+                '\t' + Escaped(device.decision.reason) + '\t' + Escaped(device.settings) + '\n';
     }
     return text;
 }
@@ -230,6 +234,9 @@ DaemonState ParseState(const std::string& text, const std::string& name)
         const std::vector<std::string> fields = Fields(line);
         bool read = false;
         if (number == 0) {
+            if (line != kFirstLine && line.rfind(kFormat, 0) == 0)
+                FailStep(0, Printable(name) + " was written by a spindrel daemon of another "
+                                              "version: restart it (systemctl restart spindrel)");
             read = line == kFirstLine;
         } else if (fields[0] == "process" && !processSeen) {
             read = processSeen = ParseProcess(fields, &state.process);

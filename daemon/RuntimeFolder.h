@@ -32,6 +32,9 @@ struct DeviceState
     std::string ids;  // "046d:c52b"
     std::string link; // its first link under /dev/input/by-id, or ""
     Decision decision;
+    // For a device taken, the settings it runs: "the top-level settings",
+    // or a block's (DaemonSettings::BlockText); "" for others.
+    std::string settings;
 };
 
 // The process a state file belongs to: its PID, and its start time in

@@ -1,9 +1,7 @@
 #include "diagnostics/SettingsDiagnostics.h"
 
-#include "diagnostics/RecordText.h"
-#include "settings/settings_query.h"
-#include "text/SafeText.h"
-#include "text/Suggestion.h"
+#include "diagnostics/KeyChecks.h"
+#include "diagnostics/LinuxDiagnostics.h"
 #include "text/TextSlips.h"
 
 #include <algorithm>
@@ -61,196 +59,20 @@ bool IsUsedKey(const SettingKey* key)
     return key != nullptr && HasField(*key);
 }
 
-std::vector<std::string> UsedKeys()
+// A name only the Linux host reads at the top level: a device block's, or a
+// Linux key's.
+bool IsLinuxName(const char* name)
 {
-    std::vector<std::string> keys;
-    for (const SettingKey& key : kSettingKeys) {
-        if (HasField(key))
-            keys.push_back(key.name);
-    }
-    return keys;
+    return std::strcmp(name, kDeviceBlock) == 0 || FindLinuxKey(name) != nullptr;
 }
 
-// "true/false, yes/no, ..., 1/0", from the library's own pairs.
-std::string BooleanWords()
+void CheckNames(Collector& out, const loaded_settings* handle, bool linux)
 {
-    std::string words;
-    for (size_t i = 0; settings_true_words[i] != nullptr; i++) {
-        words += std::string(i == 0 ? "" : ", ") + settings_true_words[i] + '/' +
-                 settings_false_words[i];
-    }
-    return words;
-}
-
-// The digits of a number as decimal reads them: the text without the
-// leading zeros that made it octal.
-std::string AsDecimal(const char* text)
-{
-    std::string digits = text;
-    const size_t start = digits.find_first_not_of(" \t\n\v\f\r+-");
-    const size_t first = digits.find_first_not_of('0', start);
-    digits.erase(start, (first == std::string::npos ? digits.size() - 1 : first) - start);
-    return digits;
-}
-
-class Collector
-{
-  public:
-    explicit Collector(const LoadedFilter& file) : fFile(file) {}
-
-    void Warn(const char* word, std::string message)
-    {
-        WarnAt(fFile.Source().OffsetOf(word), std::move(message));
-    }
-    void WarnAt(size_t offset, std::string message)
-    {
-        fFound.push_back({Severity::Warning, true, offset, std::move(message)});
-    }
-    size_t LineOf(const char* word) const { return fFile.Source().PlaceOf(word).line; }
-    std::string Field(const SettingKey& key) const { return FieldText(fFile.Filter(), key); }
-
-    std::vector<Diagnostic> Sorted()
-    {
-        std::stable_sort(
-            fFound.begin(), fFound.end(),
-            [](const Diagnostic& a, const Diagnostic& b) { return a.offset < b.offset; });
-        return fFound;
-    }
-
-  private:
-    const LoadedFilter& fFile;
-    std::vector<Diagnostic> fFound;
-};
-
-std::string NotConverted(const KeyReading& reading, const std::string& stays)
-{
-    const std::string name = reading.key->name;
-    const char* value = reading.parameter->values[0];
-    if (reading.key->kind == SettingKind::Boolean) {
-        return Quoted(value) + " is not a boolean word (" + BooleanWords() + "); " + name +
-               " stays " + stays + WordNotes(value);
-    }
-    if ((reading.facts & kOctal) != 0) {
-        return Quoted(value) +
-               " is not a number: a leading 0 makes it octal, which has only the digits 0 to 7; " +
-               name + " stays " + stays;
-    }
-    return Quoted(value) + " is not a number; " + name + " stays " + stays + WordNotes(value);
-}
-
-// What the add-on makes of a value that converted, when it is not what the
-// text seems to say; empty when it is.
-std::string Surprise(const KeyReading& reading, const std::string& field)
-{
-    const std::string name = reading.key->name;
-    const char* value = reading.parameter->values[0];
-    const std::string integer = std::to_string(reading.integer);
-    const uint32 facts = reading.facts;
-    if ((facts & kOutOfRange) != 0) {
-        const char* range = reading.key->kind == SettingKind::SignedNumber
-                                ? " is outside the signed 32-bit range (-2147483648 to "
-                                  "2147483647): "
-                                : " does not fit in 32 bits: ";
-        std::string message =
-            Quoted(value) + range + name + " takes the bound " + integer + " instead";
-        if ((facts & kInexactFloat) != 0)
-            message += ", held as the float " + field;
-        return message;
-    }
-    if ((facts & kWrapped) != 0) {
-        return Quoted(value) + " is negative, and " + name + " has no sign: it wraps around to " +
-               field;
-    }
-    if ((facts & kOctal) != 0) {
-        return Quoted(value) + " reads as octal because of its leading 0: " + name + " is " +
-               field + ", not " + AsDecimal(value);
-    }
-    if ((facts & kInexactFloat) != 0) {
-        return Quoted(value) + " has no exact float value: " + name + " is " + field +
-               ", so a delta of " + integer + " does not match it";
-    }
-    if ((facts & kNotAModifier) != 0 && *value != '\0') {
-        return WithSuggestion(Quoted(value) +
-                                  " is not a modifier name (names are case-sensitive), so " + name +
-                                  " is 0 and switched off" + WordNotes(value),
-                              SuggestModifierName(value));
-    }
-    if ((facts & kEmptyValue) != 0 && reading.key->kind != SettingKind::ModifierName)
-        return name + " has an empty value, which reads as " + field;
-    return std::string();
-}
-
-void CheckValue(Collector& out, const KeyReading& reading)
-{
-    const settings_parameter& parameter = *reading.parameter;
-    const char* value = parameter.values[0];
-    const std::string field = out.Field(*reading.key);
-    const std::string message = reading.source == ValueSource::NotConverted
-                                    ? NotConverted(reading, field)
-                                    : Surprise(reading, field);
-    if (!message.empty())
-        out.Warn(value, message);
-    if (parameter.value_count > 1) {
-        out.Warn(parameter.values[1], std::string("extra values ignored: ") + reading.key->name +
-                                          " takes only its first value");
-    }
-}
-
-// Every time an unused key is given.
-void CheckUnused(Collector& out, const KeyReading& reading)
-{
-    std::vector<const settings_parameter*> given = reading.overridden;
-    given.push_back(reading.parameter);
-    for (const settings_parameter* parameter : given) {
-        out.Warn(parameter->name,
-                 std::string(parameter->name) +
-                     " is accepted but has no effect: the first wheel's deltas are not used");
-    }
-}
-
-void CheckReadings(Collector& out, const SettingsReadings& readings)
-{
-    for (const KeyReading& reading : readings) {
-        if (reading.parameter == nullptr)
-            continue;
-        if (!HasField(*reading.key)) {
-            CheckUnused(out, reading);
-            continue;
-        }
-        const std::string name = reading.key->name;
-        for (const settings_parameter* earlier : reading.overridden) {
-            out.Warn(earlier->name, name + " is given again on line " +
-                                        std::to_string(out.LineOf(reading.parameter->name)) +
-                                        ", which counts; this one is ignored");
-        }
-        if (reading.source == ValueSource::Value || reading.source == ValueSource::NotConverted)
-            CheckValue(out, reading);
-        if (reading.parameter->parameter_count > 0) {
-            out.Warn(reading.parameter->parameters[0].name,
-                     "the block of " + name + " is never read");
-        }
-    }
-}
-
-std::string UnknownKey(const char* name, bool first)
-{
-    if (first && StartsWithByteOrderMark(name))
-        return ByteOrderMarkMessage("key", Quoted(name) + " is unknown and ignored");
-    const std::string_view written = name;
-    std::string message = "unknown key " + Quoted(name) + " is ignored";
-    if (written.size() > 1 && written.back() == ':') {
-        message += ": the colon is part of the key, as the file is not YAML: a key and its "
-                   "values are separated by spaces";
-    }
-    return WithSuggestion(message + WordNotes(name), Suggest(name, UsedKeys()));
-}
-
-void CheckNames(Collector& out, const loaded_settings* handle)
-{
+    const std::vector<std::string> known = KnownKeys(linux);
     for (int32 i = 0; i < handle->parameter_count; i++) {
         const char* name = handle->parameters[i].name;
-        if (FindSettingKey(name) == nullptr)
-            out.Warn(name, UnknownKey(name, i == 0));
+        if (FindSettingKey(name) == nullptr && !IsLinuxName(name))
+            out.Warn(name, UnknownKey(name, i == 0, known));
     }
 }
 
@@ -264,6 +86,16 @@ void CheckBlocks(Collector& out, const settings_parameter* parameters, int32 cou
         }
         CheckBlocks(out, child.parameters, child.parameter_count);
     }
+}
+
+// The first parameter only the Linux host reads, or null.
+const settings_parameter* FirstLinuxParameter(const loaded_settings* handle)
+{
+    for (int32 i = 0; i < handle->parameter_count; i++) {
+        if (IsLinuxName(handle->parameters[i].name))
+            return &handle->parameters[i];
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -304,24 +136,49 @@ Diagnostic LoadError(const SettingsSource& source)
     return refusal;
 }
 
-std::vector<Diagnostic> DiagnoseSettings(const LoadedFilter& file)
+std::vector<std::string> KnownKeys(bool linux)
+{
+    std::vector<std::string> keys;
+    for (const SettingKey& key : kSettingKeys) {
+        if (HasField(key))
+            keys.push_back(key.name);
+    }
+    if (linux) {
+        for (const LinuxKey& key : kLinuxKeys)
+            keys.push_back(key.name);
+        keys.push_back(kDeviceBlock);
+    }
+    return keys;
+}
+
+std::vector<Diagnostic> DiagnoseSettings(const LoadedFilter& file, const LinuxSettings* linux)
 {
     const SettingsSource& source = file.Source();
     if (!file.Taken())
         return {LoadError(source)};
 
-    Collector out(file);
+    Collector out(source);
     const loaded_settings* handle = source.Handle();
-    CheckNames(out, handle);
-    CheckReadings(out, file.Readings());
-    for (int32 i = 0; i < handle->parameter_count; i++)
-        CheckBlocks(out, handle->parameters[i].parameters, handle->parameters[i].parameter_count);
+    CheckNames(out, handle, linux != nullptr);
+    CheckReadings(out, file.Filter(), file.Readings());
+    for (int32 i = 0; i < handle->parameter_count; i++) {
+        const settings_parameter& parameter = handle->parameters[i];
+        if (std::strcmp(parameter.name, kDeviceBlock) != 0)
+            CheckBlocks(out, parameter.parameters, parameter.parameter_count);
+    }
+    if (linux != nullptr) {
+        CheckLinuxSettings(out, *linux);
+    } else if (const settings_parameter* first = FirstLinuxParameter(handle)) {
+        out.Add(Severity::Note, source.OffsetOf(first->name),
+                std::string("the device blocks and the keys ") + LinuxKeyList() +
+                    " are read by the Linux host only; the add-on ignores them");
+    }
     const size_t nul = source.Bytes().find('\0');
     if (nul != std::string_view::npos)
-        out.WarnAt(nul, "a NUL byte ends the text here; the rest of the file is ignored");
+        out.Add(Severity::Warning, nul, "a NUL byte ends the text here; the rest of the file is ignored");
     const size_t carriageReturn = FirstLoneCarriageReturn(source.Bytes().substr(0, nul));
     if (carriageReturn != std::string_view::npos)
-        out.WarnAt(carriageReturn, LoneCarriageReturnMessage());
+        out.Add(Severity::Warning, carriageReturn, LoneCarriageReturnMessage());
     return out.Sorted();
 }
 

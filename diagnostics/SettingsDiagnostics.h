@@ -4,6 +4,7 @@
 #ifndef SPINDREL_SETTINGS_DIAGNOSTICS_H
 #define SPINDREL_SETTINGS_DIAGNOSTICS_H
 
+#include "evdev/LinuxSettings.h"
 #include "hosting/LoadedFilter.h"
 #include "text/DiagnosticFormat.h"
 
@@ -26,9 +27,16 @@ Diagnostic LoadRefusal(const SettingsSource& source);
 // verb says of the refusal.
 Diagnostic LoadError(const SettingsSource& source);
 
-// LoadError when the add-on does not take the file; otherwise a warning for
-// each thing it ignores or reads otherwise than written, in file order.
-std::vector<Diagnostic> DiagnoseSettings(const LoadedFilter& file);
+// LoadError when the file is not taken; otherwise a warning for each thing
+// the reader ignores or reads otherwise than written, in file order. The
+// reader is the Linux host, whose reading of the file linux is, or the
+// add-on when linux is null: then a note tells, once, that the device
+// blocks and the Linux host's keys are its alone.
+std::vector<Diagnostic> DiagnoseSettings(const LoadedFilter& file, const LinuxSettings* linux);
+
+// The keys the reader reads, for suggestions: the add-on's used keys, and
+// the Linux host's and "device" when linux is set.
+std::vector<std::string> KnownKeys(bool linux);
 
 // The diagnostic as DiagnosticFormat.h writes it, at its place in the file.
 std::string FormatDiagnostic(const SettingsSource& source, const Diagnostic& diagnostic,

@@ -16,11 +16,18 @@ int64 InOtherConvention(bool vertical, int64 value)
     return vertical ? -value : value;
 }
 
-int32 Clamped(int64 value)
+int32 Clamped(Int128 value)
 {
     return value > INT32_MAX   ? INT32_MAX
            : value < INT32_MIN ? INT32_MIN
                                : static_cast<int32>(value);
+}
+
+uint16_t CodeOf(bool vertical, bool highResolution)
+{
+    if (vertical)
+        return highResolution ? REL_WHEEL_HI_RES : REL_WHEEL;
+    return highResolution ? REL_HWHEEL_HI_RES : REL_HWHEEL;
 }
 
 bool IsVertical(uint16_t code)
@@ -33,22 +40,34 @@ bool IsHighResolution(uint16_t code)
     return code == REL_WHEEL_HI_RES || code == REL_HWHEEL_HI_RES;
 }
 
-// Writes a platform delta into a wheel event of the same resolution.
-void Write(input_event& event, const AxisDelta<int64>& delta)
+// Writes a platform delta, times a whole speed, into a wheel event of the
+// same resolution.
+void Write(input_event& event, const AxisDelta<int64>& delta, uint32 speed)
 {
-    const bool highResolution = IsHighResolution(event.code);
-    if (delta.vertical)
-        event.code = highResolution ? REL_WHEEL_HI_RES : REL_WHEEL;
-    else
-        event.code = highResolution ? REL_HWHEEL_HI_RES : REL_HWHEEL;
-    event.value = Clamped(InOtherConvention(delta.vertical, delta.value));
+    event.code = CodeOf(delta.vertical, IsHighResolution(event.code));
+    event.value = Clamped(InOtherConvention(delta.vertical, delta.value) * Int128{speed});
 }
 
 // A first-wheel event moved by the rule.
-void MoveByRule(input_event& event, const WheelRule& rule)
+AxisDelta<int64> Moved(const input_event& event, const WheelRule& rule)
 {
     const bool vertical = IsVertical(event.code);
-    Write(event, ApplyRule(rule, vertical, InOtherConvention(vertical, int64{event.value})));
+    return ApplyRule(rule, vertical, InOtherConvention(vertical, int64{event.value}));
+}
+
+const WheelSpeed& SpeedOf(const WheelShape& shape, bool vertical)
+{
+    return vertical ? shape.vertical : shape.horizontal;
+}
+
+uint32 MultiplierOf(const WheelRule& rule)
+{
+    return rule.accelerate ? rule.factor : 1;
+}
+
+int DirectionOf(Int128 units)
+{
+    return units > 0 ? 1 : units < 0 ? -1 : 0;
 }
 
 } // namespace
@@ -73,9 +92,11 @@ void EvdevFrames::Sums::Add(const input_event& event)
         break;
     case REL_WHEEL_HI_RES:
         wh += event.value;
+        fine = true;
         break;
     default:
         hh += event.value;
+        fine = true;
         break;
     }
 }
@@ -92,16 +113,42 @@ uint32 ModifiersTested(const Spindrel& filter)
            filter.bypass_key;
 }
 
-EvdevFrames::EvdevFrames(const Spindrel& filter, std::vector<WheelFrame>* trace,
-                         ModifierSource* modifiers)
-    : fFilter(&filter), fTrace(trace), fSource(modifiers), fTested(ModifiersTested(filter))
+EvdevFrames::EvdevFrames(const Spindrel& filter, const WheelShape& shape, CopyResolution copy,
+                         std::vector<WheelFrame>* trace, ModifierSource* modifiers)
+    : fFilter(&filter), fShape(shape), fCopy(copy), fTrace(trace), fSource(modifiers),
+      fTested(ModifiersTested(filter))
 {
 }
 
-void EvdevFrames::Rebind(const Spindrel& filter)
+void EvdevFrames::Rebind(const Spindrel& filter, const WheelShape& shape, CopyResolution copy)
 {
     fFilter = &filter;
+    fShape = shape;
+    fCopy = copy;
     fTested = ModifiersTested(filter);
+    for (Axis& axis : fAxes)
+        axis = Axis{0, 0, 1, 0, axis.fineSeen};
+}
+
+void EvdevFrames::RestartRemainders()
+{
+    for (Axis& axis : fAxes) {
+        axis.remainder = 0;
+        axis.direction = 0;
+    }
+}
+
+bool EvdevFrames::HasFine(bool vertical) const
+{
+    switch (fCopy) {
+    case CopyResolution::Detected:
+        break;
+    case CopyResolution::Both:
+        return true;
+    case CopyResolution::None:
+        return false;
+    }
+    return fAxes[vertical].fineSeen;
 }
 
 void EvdevFrames::DropUnfinished()
@@ -133,8 +180,11 @@ void EvdevFrames::Add(const input_event& event, FrameSink& out)
         EndFrame(out);
         return;
     }
-    if (IsWheelEvent(event))
+    if (IsWheelEvent(event)) {
         fSums.Add(event);
+        if (IsHighResolution(event.code))
+            fAxes[IsVertical(event.code)].fineSeen = true;
+    }
     // A frame as long as a frame may be goes out as it came.
     if (fLength == kMaxFrameEvents)
         Finish(out);
@@ -162,23 +212,38 @@ void EvdevFrames::EndFrame(FrameSink& out)
     }
     const uint32 state = StateAtFrameEnd();
     const WheelRule rule = fFilter->RuleFor(state);
-    if (!rule.bypass) {
-        const WheelPair<int64> notches = in.Deltas(true);
-        const float h = static_cast<float>(notches.h);
-        const float v = static_cast<float>(notches.v);
-        if (in.classic && fFilter->IsSecondWheel(h, v)) {
-            fLength = RewriteSecondWheel(rule, fFilter->SecondWheelTurnedUp(v));
-        } else if (!rule.IsIdentity()) {
-            for (size_t i = 0; i < fLength; i++) {
-                if (IsWheelEvent(fFrame[i]))
-                    MoveByRule(fFrame[i], rule);
+    if (rule.bypass)
+        RestartRemainders();
+    else if (!fShape.IsWhole() || (in.fine && fCopy == CopyResolution::None))
+        MoveScaled(rule, in);
+    else
+        MoveInPlace(rule, in);
+    if (fTrace != nullptr)
+        Trace(in, state);
+    // A frame had a wheel event and more: left with its SYN_REPORT alone,
+    // it says nothing.
+    if (fLength > 1)
+        out.Put(fFrame, fLength);
+    fLength = 0;
+}
+
+void EvdevFrames::MoveInPlace(const WheelRule& rule, const Sums& in)
+{
+    const WheelPair<int64> notches = in.Deltas(true);
+    const float h = static_cast<float>(notches.h);
+    const float v = static_cast<float>(notches.v);
+    if (in.classic && fFilter->IsSecondWheel(h, v)) {
+        fLength = RewriteSecondWheel(rule, fFilter->SecondWheelTurnedUp(v));
+    } else if (!rule.IsIdentity() || !fShape.IsIdentity()) {
+        for (size_t i = 0; i < fLength; i++) {
+            if (IsWheelEvent(fFrame[i])) {
+                const AxisDelta<int64> delta = Moved(fFrame[i], rule);
+                Write(fFrame[i], delta, SpeedOf(fShape, delta.vertical).p);
             }
         }
     }
-    if (fTrace != nullptr)
-        Trace(in, state);
-    out.Put(fFrame, fLength);
-    fLength = 0;
+    if (in.classic && fCopy != CopyResolution::None)
+        GiveNotchesFineEvents();
 }
 
 // The classic events become one event of the step, the high-resolution ones
@@ -197,11 +262,142 @@ size_t EvdevFrames::RewriteSecondWheel(const WheelRule& rule, bool turnedUp)
             if (written[kind])
                 continue;
             written[kind] = true;
-            Write(event, steps[kind]);
+            Write(event, steps[kind], SpeedOf(fShape, steps[kind].vertical).p);
         }
         fFrame[kept++] = event;
     }
     return kept;
+}
+
+// Where the copy has high resolution, each axis's notches without one get
+// their high-resolution event, before the SYN_REPORT.
+void EvdevFrames::GiveNotchesFineEvents()
+{
+    Int128 notches[2] = {0, 0};
+    bool fine[2] = {false, false};
+    const input_event* lastNotch[2] = {nullptr, nullptr};
+    for (size_t i = 0; i < fLength; i++) {
+        const input_event& event = fFrame[i];
+        if (!IsWheelEvent(event))
+            continue;
+        const bool vertical = IsVertical(event.code);
+        if (IsHighResolution(event.code)) {
+            fine[vertical] = true;
+        } else {
+            notches[vertical] += event.value;
+            lastNotch[vertical] = &event;
+        }
+    }
+    input_event added[2];
+    size_t count = 0;
+    for (const bool vertical : {true, false}) {
+        if (lastNotch[vertical] == nullptr || fine[vertical] || !HasFine(vertical))
+            continue;
+        added[count] = *lastNotch[vertical];
+        added[count].code = CodeOf(vertical, true);
+        added[count].value = Clamped(notches[vertical] * kHighResolutionNotch);
+        count++;
+    }
+    if (count == 0)
+        return;
+    // Before the SYN_REPORT, which ends every frame that gets here.
+    const input_event end = fFrame[fLength - 1];
+    for (size_t i = 0; i < count; i++)
+        fFrame[fLength - 1 + i] = added[i];
+    fLength += count;
+    fFrame[fLength - 1] = end;
+}
+
+void EvdevFrames::MoveScaled(const WheelRule& rule, const Sums& in)
+{
+    Scaled axes[2]; // horizontal, vertical
+    const WheelPair<int64> notches = in.Deltas(true);
+    const float h = static_cast<float>(notches.h);
+    const float v = static_cast<float>(notches.v);
+    const bool secondWheel = in.classic && fFilter->IsSecondWheel(h, v);
+    if (secondWheel) {
+        const AxisDelta<int64> step =
+            SecondWheelStep(rule, fFilter->SecondWheelTurnedUp(v), kHighResolutionNotch);
+        axes[step.vertical] = {step.value, in.fine, in.classic};
+    }
+    // The wheel events leave the frame; what the axes make of them goes
+    // where the first stood.
+    size_t kept = 0, at = fLength;
+    input_event stamp{};
+    Int128 classic[2] = {0, 0};
+    for (size_t i = 0; i < fLength; i++) {
+        const input_event event = fFrame[i];
+        if (!IsWheelEvent(event)) {
+            fFrame[kept++] = event;
+            continue;
+        }
+        if (at == fLength) {
+            at = kept;
+            stamp = event;
+        }
+        if (secondWheel)
+            continue;
+        const AxisDelta<int64> delta = Moved(event, rule);
+        Scaled& axis = axes[delta.vertical];
+        if (IsHighResolution(event.code)) {
+            axis.units += delta.value;
+            axis.fine = true;
+        } else {
+            classic[delta.vertical] += delta.value;
+            axis.classic = true;
+        }
+    }
+    for (const bool vertical : {false, true}) {
+        if (!axes[vertical].fine)
+            axes[vertical].units += classic[vertical] * kHighResolutionNotch;
+    }
+    input_event made[4];
+    size_t count = 0;
+    for (const bool vertical : {true, false})
+        count += ScaleAxis(vertical, axes[vertical], MultiplierOf(rule), made + count);
+    for (size_t i = 0; i < count; i++) {
+        made[i].input_event_sec = stamp.input_event_sec;
+        made[i].input_event_usec = stamp.input_event_usec;
+    }
+    std::memmove(&fFrame[at + count], &fFrame[at], (kept - at) * sizeof fFrame[0]);
+    std::memcpy(&fFrame[at], made, count * sizeof made[0]);
+    fLength = kept + count;
+}
+
+// One axis of a scaled frame: its high-resolution event where the copy has
+// them, and the notches it completes. Returns how many events it made.
+size_t EvdevFrames::ScaleAxis(bool vertical, const Scaled& in, uint32 multiplier,
+                              input_event* out)
+{
+    if (!in.fine && !in.classic)
+        return 0;
+    Axis& axis = fAxes[vertical];
+    const int direction = DirectionOf(in.units);
+    if ((direction != 0 && axis.direction != 0 && direction != axis.direction) ||
+        multiplier != axis.multiplier)
+        axis.remainder = 0;
+    if (direction != 0)
+        axis.direction = direction;
+    axis.multiplier = multiplier;
+    const WheelSpeed& speed = SpeedOf(fShape, vertical);
+    const Int128 n = in.units * speed.p + axis.remainder;
+    const Int128 units = n / speed.q;
+    axis.remainder = n - units * speed.q;
+    if (units == 0)
+        return 0;
+    // Clamped as written, and counted as written.
+    const int32 value = Clamped(InOtherConvention(vertical, 1) * units);
+    const int64 written = InOtherConvention(vertical, value);
+    axis.pending += written;
+    const int64 notches = axis.pending / kHighResolutionNotch;
+    axis.pending -= notches * kHighResolutionNotch;
+    size_t count = 0;
+    if (notches != 0)
+        out[count++] = {{}, EV_REL, CodeOf(vertical, false),
+                        Clamped(InOtherConvention(vertical, notches))};
+    if (HasFine(vertical))
+        out[count++] = {{}, EV_REL, CodeOf(vertical, true), value};
+    return count;
 }
 
 void EvdevFrames::Trace(const Sums& in, uint32 state) const

@@ -21,19 +21,42 @@
 // - Values are clamped to 32 bits as they are written. While the bypass
 //   modifier is active, frames pass untouched.
 //
-// Where a frame ends is decided here alone: at its SYN_REPORT, or when it
-// grows to kMaxFrameEvents without one, in which case it goes out as it came.
+// Then the Linux host's speed (WheelShape), on what goes out:
+//
+// - When both speeds are whole numbers, each wheel event is multiplied in
+//   place, so that notches stay on their detents.
+// - Otherwise, and whenever high-resolution events go to a copy that takes
+//   notches only, each axis's high-resolution total of a frame (or 120 a
+//   notch when it has none) is scaled by p/q with an exact remainder r:
+//   n = p*v + r, out = n/q truncated toward zero, r = n - out*q. r restarts
+//   at a reversal, when the rule's factor changes, while bypassed and at a
+//   Rebind, so that over any run one way the output is p*sum(v)/q exactly.
+//   The notches are made from the output: its total not yet given out as
+//   notches is kept (across reversals, as the kernel keeps its own), and
+//   whole notches go out with the high-resolution event that completed
+//   them.
+// - A notch never goes out without a high-resolution event of its axis
+//   where the copy has high resolution (a wheel of the mouse without it, or
+//   the swap, would bring one): libinput would double every later notch.
+// - No wheel event goes out with a value of 0, and a frame left with only
+//   its SYN_REPORT does not go out.
+//
 #ifndef SPINDREL_EVDEV_FRAMES_H
 #define SPINDREL_EVDEV_FRAMES_H
 
 #include "addon/Spindrel.h"
 #include "evdev/EvdevModifiers.h"
 #include "evdev/EventPump.h"
+#include "evdev/LinuxSettings.h"
 
 #include <linux/input.h>
 
 #include <cstddef>
 #include <vector>
+
+// Wide enough for any product of the speed (a GNU extension, which
+// -Wpedantic would tell).
+__extension__ typedef __int128 Int128;
 
 // A wheel frame as the platform's wheel message, before and after: its
 // deltas in notches when it has a classic event, else in high-resolution
@@ -65,15 +88,26 @@ class ModifierSource
 // for.
 uint32 ModifiersTested(const Spindrel& filter);
 
+// Which high-resolution codes the reader of the frames has.
+enum class CopyResolution
+{
+    Detected, // spindrel evdev's: an axis has them from its first such event in the stream
+    Both,     // a copy that declares both
+    None      // a copy that declares neither: it gets notches only
+};
+
 class EvdevFrames final : public EventStage
 {
   public:
-    // trace, when not null, gets a WheelFrame for each frame with wheel
-    // events. modifiers, when not null, gives the modifier state, asked once
-    // for each Take that holds a wheel frame; otherwise the stream's own
-    // modifier keys and lock LEDs do (see EvdevModifiers.h), at each frame's
-    // SYN_REPORT. Allocates nothing but the trace's entries.
-    explicit EvdevFrames(const Spindrel& filter, std::vector<WheelFrame>* trace = nullptr,
+    // filter must outlive the frames. trace, when not null, gets a
+    // WheelFrame for each frame with wheel events. modifiers, when not null,
+    // gives the modifier state, asked once for each Take that holds a wheel
+    // frame; otherwise the stream's own modifier keys and lock LEDs do (see
+    // EvdevModifiers.h), at each frame's SYN_REPORT. Allocates nothing but
+    // the trace's entries.
+    explicit EvdevFrames(const Spindrel& filter, const WheelShape& shape = {},
+                         CopyResolution copy = CopyResolution::Detected,
+                         std::vector<WheelFrame>* trace = nullptr,
                          ModifierSource* modifiers = nullptr);
 
     void Take(const input_event* events, size_t count, Microseconds now, FrameSink& out) override;
@@ -82,8 +116,9 @@ class EvdevFrames final : public EventStage
 
     // Throws the unfinished frame away: the kernel dropped the rest of it.
     void DropUnfinished();
-    // The settings from the next frame on, the unfinished one included.
-    void Rebind(const Spindrel& filter);
+    // The settings, and the copy, from the next frame on, the unfinished
+    // one included; the speed's remainders start again.
+    void Rebind(const Spindrel& filter, const WheelShape& shape, CopyResolution copy);
 
   private:
     // The wheel events of the frame read so far, summed per code.
@@ -91,20 +126,48 @@ class EvdevFrames final : public EventStage
     {
         bool wheel = false;                 // any wheel event
         bool classic = false;               // a REL_WHEEL or REL_HWHEEL
+        bool fine = false;                  // a high-resolution one
         int64 h = 0, w = 0, hh = 0, wh = 0; // REL_HWHEEL, REL_WHEEL and the fine ones
         void Add(const input_event& event);
         // The platform's deltas, in notches or in high-resolution units.
         WheelPair<int64> Deltas(bool notches) const;
     };
 
+    // What goes out on one axis, in the platform's direction, while the
+    // speed is scaled.
+    struct Scaled
+    {
+        Int128 units = 0; // the frame's high-resolution total, or 120 a notch
+        bool fine = false, classic = false;
+    };
+    // An axis's state between frames.
+    struct Axis
+    {
+        Int128 remainder = 0;
+        int direction = 0;       // of the last frame that moved it: -1 or 1
+        uint32 multiplier = 1;   // the rule's, at that frame
+        int64 pending = 0;       // output not yet given out as notches
+        bool fineSeen = false;   // for CopyResolution::Detected
+    };
+
     void Add(const input_event& event, FrameSink& out);
     // Rewrites the whole frame in fFrame and puts it.
     void EndFrame(FrameSink& out);
     uint32 StateAtFrameEnd();
+    // The frame moved by the rule and multiplied by whole speeds, in place.
+    void MoveInPlace(const WheelRule& rule, const Sums& in);
     size_t RewriteSecondWheel(const WheelRule& rule, bool turnedUp);
+    void GiveNotchesFineEvents();
+    // The frame moved by the rule with its speed scaled.
+    void MoveScaled(const WheelRule& rule, const Sums& in);
+    size_t ScaleAxis(bool vertical, const Scaled& in, uint32 multiplier, input_event* out);
+    bool HasFine(bool vertical) const;
+    void RestartRemainders();
     void Trace(const Sums& in, uint32 state) const;
 
     const Spindrel* fFilter;
+    WheelShape fShape;
+    CopyResolution fCopy;
     std::vector<WheelFrame>* fTrace;
     ModifierSource* fSource;
     uint32 fTested;
@@ -113,8 +176,12 @@ class EvdevFrames final : public EventStage
     bool fStateAsked = false;
     uint32 fAsked = 0;
     Sums fSums;
+    Axis fAxes[2]; // horizontal, vertical
     size_t fLength = 0; // events of the unfinished frame
-    input_event fFrame[kMaxFrameEvents];
+    // Room for the events the speed adds: a notch and a high-resolution
+    // event on each axis, where the frame had at least one wheel event.
+    static constexpr size_t kAddedEvents = 3;
+    input_event fFrame[kMaxFrameEvents + kAddedEvents];
 };
 
 // True for REL_WHEEL, REL_HWHEEL and their high-resolution codes.

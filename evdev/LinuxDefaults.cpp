@@ -6,8 +6,6 @@
 
 const char* const kLinuxSettingsPath = SPINDREL_SETTINGS_FILE;
 const char* const kLinuxOptionsPath = SPINDREL_OPTIONS_FILE;
-const char* const kWaysToNameADevice =
-    "a node, a link under /dev/input/by-id or by-path, or an exact name";
 
 namespace {
 

@@ -8,9 +8,6 @@
 
 // The settings file the Linux host reads: /etc/spindrel/spindrel.settings.
 extern const char* const kLinuxSettingsPath;
-// How a user names a device to the Linux host: "a node, a link under
-// /dev/input/by-id or by-path, or an exact name".
-extern const char* const kWaysToNameADevice;
 
 // Where spindrel.service takes the daemon's options from, as
 // SPINDREL_OPTIONS: /etc/default/spindrel.

@@ -231,21 +231,33 @@ TEST(DeviceRole, TheKernelsKeyAndLedBitmapsGiveThePlatformsBits)
     EXPECT_EQ(ModifierStateOf(keys, 1, leds, 0), 0u);
 }
 
+DeviceState Listed(const char* node, const char* name, const char* ids, const char* link,
+                   Decision decision, const char* settings)
+{
+    DeviceState device;
+    device.node = node;
+    device.name = name;
+    device.ids = ids;
+    device.link = link;
+    device.decision = std::move(decision);
+    device.settings = settings;
+    return device;
+}
+
 TEST(DaemonState, WhatTheDaemonDoesReadsBackAsWritten)
 {
     DaemonState state;
     state.process = {4321, 987654};
     state.settings = {SettingsInUse::LastGood, "/etc/spindrel/spindrel\tsettings",
                       "2026-12-25 10:04"};
-    state.devices = {
-        {"/dev/input/event4",
-         "Logitech\tUSB\\Receiver\n",
-         "046d:c52b",
-         "/dev/input/by-id/usb-Logitech_USB_Receiver-event-mouse",
-         {Role::Grab, "a mouse with a wheel"}},
-        {"/dev/input/event2", "", "0001:0001", "", {Role::Watch, "a keyboard"}},
-        {"/dev/input/event7", "Mouse", "1d50:6190", "", {Role::Leave, "another program holds it"}},
-    };
+    state.devices.push_back(
+        Listed("/dev/input/event4", "Logitech\tUSB\\Receiver\n", "046d:c52b",
+               "/dev/input/by-id/usb-Logitech_USB_Receiver-event-mouse",
+               {Role::Grab, "a mouse with a wheel"}, "the block on line 3 (device \"Logitech\tUSB\")"));
+    state.devices.push_back(
+        Listed("/dev/input/event2", "", "0001:0001", "", {Role::Watch, "a keyboard"}, ""));
+    state.devices.push_back(Listed("/dev/input/event7", "Mouse", "1d50:6190", "",
+                                   {Role::Leave, "another program holds it"}, ""));
     const DaemonState read = ParseState(StateText(state), "state");
     EXPECT_EQ(read.process.pid, 4321);
     EXPECT_EQ(read.process.started, 987654u);
@@ -260,6 +272,7 @@ TEST(DaemonState, WhatTheDaemonDoesReadsBackAsWritten)
         EXPECT_EQ(read.devices[i].link, state.devices[i].link);
         EXPECT_EQ(read.devices[i].decision.role, state.devices[i].decision.role);
         EXPECT_EQ(read.devices[i].decision.reason, state.devices[i].decision.reason);
+        EXPECT_EQ(read.devices[i].settings, state.devices[i].settings);
     }
 }
 
@@ -267,7 +280,8 @@ TEST(DaemonState, AnyLineThatDoesNotReadIsTold)
 {
     DaemonState state;
     state.process = {4321, 987654};
-    state.devices = {{"/dev/input/event4", "Mouse", "046d:c52b", "", {Role::Grab, "a mouse"}}};
+    state.devices.push_back(
+        Listed("/dev/input/event4", "Mouse", "046d:c52b", "", {Role::Grab, "a mouse"}, "the top"));
     const std::string good = StateText(state);
     const struct
     {
@@ -277,16 +291,19 @@ TEST(DaemonState, AnyLineThatDoesNotReadIsTold)
     } cases[] = {
         {"empty", "", "state does not name the daemon's process and settings"},
         {"cut short", good.substr(0, good.size() - 3), "line 4 of state is cut short"},
-        {"another first line", "spindrel-state 2\n" + good.substr(good.find('\n') + 1),
+        {"another first line", "spindrel 2\n" + good.substr(good.find('\n') + 1),
          "line 1 of state does not read"},
+        {"another version", "spindrel-state 1\n" + good.substr(good.find('\n') + 1),
+         "state was written by a spindrel daemon of another version: restart it (systemctl "
+         "restart spindrel)"},
         {"an unknown role",
          good.substr(0, good.find("grab")) + "take" + good.substr(good.find("grab") + 4),
          "line 4 of state does not read"},
         {"a field too few", good + "device\t/dev/input/event5\tleave\n",
          "line 5 of state does not read"},
-        {"a bad escape", good + "device\ta\tleave\tb\tc\td\\x\te\n",
+        {"a bad escape", good + "device\ta\tleave\tb\tc\td\\x\te\tf\n",
          "line 5 of state does not read"},
-        {"no process", "spindrel-state 1\n" + good.substr(good.find("device")),
+        {"no process", "spindrel-state 2\n" + good.substr(good.find("device")),
          "line 2 of state does not read"},
         {"no settings", good.substr(0, good.find("settings")) + good.substr(good.find("device")),
          "line 3 of state does not read"},
@@ -294,8 +311,8 @@ TEST(DaemonState, AnyLineThatDoesNotReadIsTold)
          good.substr(0, good.find("built-in")) + "elsewhere" +
              good.substr(good.find("built-in") + 8),
          "line 3 of state does not read"},
-        {"a PID of 0", "spindrel-state 1\nprocess\t0\t5\n", "line 2 of state does not read"},
-        {"a PID too long", "spindrel-state 1\nprocess\t99999999999999999999\t5\n",
+        {"a PID of 0", "spindrel-state 2\nprocess\t0\t5\n", "line 2 of state does not read"},
+        {"a PID too long", "spindrel-state 2\nprocess\t99999999999999999999\t5\n",
          "line 2 of state does not read"},
         {"binary", std::string("\0\x01\xff\n", 4), "line 1 of state does not read"},
     };

@@ -25,7 +25,7 @@ namespace {
 Stream RewriteInBlocks(const Spindrel& filter, const Stream& in, size_t block,
                        std::vector<WheelFrame>* trace = nullptr)
 {
-    EvdevFrames frames(filter, trace);
+    EvdevFrames frames(filter, {}, CopyResolution::Detected, trace);
     std::vector<input_event> events;
     for (const Ev& e : in)
         events.push_back(Raw(e, static_cast<long>(events.size())));

@@ -1,6 +1,6 @@
 // The daemon's frame path allocates nothing: a mouse's events read a batch
 // at a time, rewritten by the rule with the keyboards' state asked of the
-// kernel, and written to the copy in one write.
+// kernel, scaled by the speed, and written to the copy in one write.
 #include "daemon/KernelModifiers.h"
 #include "evdev/EvdevFrames.h"
 #include "harness/AllocationHooks.h"
@@ -36,7 +36,12 @@ std::vector<input_event> MouseAtWork()
     return events;
 }
 
-TEST(FramePath, AThousandFramesAllocateNothing)
+// At the speed of 1, and at one that is scaled with its remainders.
+class FramePath : public ::testing::TestWithParam<WheelShape>
+{
+};
+
+TEST_P(FramePath, AThousandFramesAllocateNothing)
 {
     Spindrel filter(nullptr, nullptr);
     filter.invert_vertical = true;
@@ -52,7 +57,7 @@ TEST(FramePath, AThousandFramesAllocateNothing)
     for (int i = 0; i < 4; i++)
         keyboards.Add(keyboard);
     const std::vector<input_event> events = MouseAtWork();
-    EvdevFrames frames(filter, nullptr, &keyboards);
+    EvdevFrames frames(filter, GetParam(), CopyResolution::Both, nullptr, &keyboards);
     auto out = std::make_unique<EventWriter>(copy);
 
     allocation_hooks::StartWatching();
@@ -68,5 +73,8 @@ TEST(FramePath, AThousandFramesAllocateNothing)
     close(keyboard);
     close(copy);
 }
+
+INSTANTIATE_TEST_SUITE_P(Speeds, FramePath,
+                         ::testing::Values(WheelShape{}, WheelShape{{7, 20}, {3, 2}, true}));
 
 } // namespace

@@ -1,0 +1,205 @@
+#include "diagnostics/LinuxDiagnostics.h"
+
+#include "settings/settings_query.h"
+#include "text/SafeText.h"
+#include "text/TextSlips.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+std::string FlagText(bool flag)
+{
+    return flag ? "true" : "false";
+}
+
+std::string DefaultText(const LinuxKey& key)
+{
+    return key.kind == LinuxKeyKind::Speed ? WheelSpeedText(key.speed) : FlagText(key.flag);
+}
+
+// What is wrong with the value that counts; "" when it reads.
+std::string ValueFault(const LinuxKey& key, const settings_parameter& parameter)
+{
+    const std::string stays = "; " + std::string(key.name) + " stays " + DefaultText(key);
+    if (parameter.value_count == 0) {
+        return key.kind == LinuxKeyKind::Speed
+                   ? std::string(key.name) + " needs a value, " + WheelSpeedForms() + stays
+                   : "";
+    }
+    const char* value = parameter.values[0];
+    if (key.kind == LinuxKeyKind::Boolean) {
+        return settings_boolean_word(value) < 0 ? Quoted(value) + " is not a boolean word (" +
+                                                      BooleanWords() + ")" + stays +
+                                                      WordNotes(value)
+                                                : "";
+    }
+    WheelSpeed speed;
+    const SpeedFault fault = ReadWheelSpeed(value, &speed);
+    if (fault == SpeedFault::None)
+        return "";
+    return Quoted(value) + " " + SpeedFaultText(fault) + ": a speed is " + WheelSpeedForms() +
+           stays + WordNotes(value);
+}
+
+// The Linux keys given at one level: each as check tells the add-on's.
+void CheckLinuxKeys(Collector& out, const settings_parameter* parameters, int32 count,
+                    bool inBlock)
+{
+    for (const LinuxKey& key : kLinuxKeys) {
+        std::vector<const settings_parameter*> given;
+        for (int32 i = 0; i < count; i++) {
+            if (std::strcmp(parameters[i].name, key.name) == 0)
+                given.push_back(&parameters[i]);
+        }
+        if (given.empty())
+            continue;
+        if (key.blocksOnly && !inBlock) {
+            for (const settings_parameter* one : given)
+                out.Warn(one->name, std::string(key.name) +
+                                        " is read only in a device block: here it has no effect");
+            continue;
+        }
+        const settings_parameter& counted = *given.back();
+        given.pop_back();
+        CheckGivenAgain(out, counted, given);
+        const std::string fault = ValueFault(key, counted);
+        if (!fault.empty())
+            out.Warn(counted.value_count > 0 ? counted.values[0] : counted.name, fault);
+        if (counted.value_count > 1) {
+            out.Warn(counted.values[1], std::string("extra values ignored: ") + key.name +
+                                            " takes only its first value");
+        }
+        if (counted.parameter_count > 0) {
+            out.Warn(counted.parameters[0].name,
+                     "blocks do not nest: the block of " + std::string(key.name) + " is ignored");
+        }
+    }
+}
+
+void CheckSelectors(Collector& out, const DeviceBlock& block)
+{
+    const settings_parameter& line = block.Line();
+    if (line.value_count == 0)
+        out.Warn(line.name, "this device block names no device, so it applies to none (a device "
+                            "is " +
+                                std::string(kWaysToNameADevice) + ")");
+    for (int32 i = 0; i < line.value_count; i++) {
+        const Selector& selector = block.Selectors()[static_cast<size_t>(i)];
+        if (selector.form == SelectorForm::Bad)
+            out.Warn(line.values[i], Quoted(selector.text) + " is no selector: " +
+                                         SelectorFault(selector) + "; it matches no device");
+    }
+}
+
+// The earlier block that takes every device of the selector, or null.
+const DeviceBlock* CoveringBlock(const LinuxSettings& linux, size_t index, const Selector& later)
+{
+    for (size_t i = 0; i < index; i++) {
+        const DeviceBlock& earlier = *linux.Blocks()[i];
+        for (const Selector& one : earlier.Selectors()) {
+            if (Covers(one, later))
+                return &earlier;
+        }
+    }
+    return nullptr;
+}
+
+void CheckReach(Collector& out, const LinuxSettings& linux, size_t index)
+{
+    const DeviceBlock& block = *linux.Blocks()[index];
+    const DeviceBlock* first = nullptr;
+    bool any = false;
+    for (const Selector& selector : block.Selectors()) {
+        if (selector.form == SelectorForm::Bad)
+            continue;
+        any = true;
+        const DeviceBlock* covering = CoveringBlock(linux, index, selector);
+        if (covering == nullptr)
+            return;
+        if (first == nullptr)
+            first = covering;
+    }
+    if (!any)
+        return;
+    out.Warn(block.Line().name,
+             "this block can never apply: an earlier block takes every device it names "
+             "(the block on line " +
+                 std::to_string(out.LineOf(first->Line().name)) + ")");
+}
+
+void CheckBlockNames(Collector& out, const DeviceBlock& block,
+                     const std::vector<std::string>& known)
+{
+    const settings_parameter& line = block.Line();
+    for (int32 i = 0; i < line.parameter_count; i++) {
+        const settings_parameter& child = line.parameters[i];
+        if (std::strcmp(child.name, kDeviceBlock) == 0) {
+            out.Warn(child.name, "blocks do not nest: this device block is ignored");
+            continue;
+        }
+        if (FindSettingKey(child.name) != nullptr || FindLinuxKey(child.name) != nullptr)
+            continue;
+        out.Warn(child.name, UnknownKey(child.name, false, known, " in a device block"));
+        if (child.parameter_count > 0)
+            out.Warn(child.parameters[0].name, "blocks do not nest: the block of " +
+                                                   Quoted(child.name) + " is ignored");
+    }
+}
+
+void CheckBlock(Collector& out, const LinuxSettings& linux, size_t index,
+                const std::vector<std::string>& known)
+{
+    const DeviceBlock& block = *linux.Blocks()[index];
+    CheckSelectors(out, block);
+    CheckReach(out, linux, index);
+    CheckBlockNames(out, block, known);
+    // The add-on's keys of the block, read alone, as the top level's are.
+    SettingsReadings readings;
+    const Spindrel own(block.Own(), &readings);
+    CheckReadings(out, own, readings);
+    CheckLinuxKeys(out, block.Line().parameters, block.Line().parameter_count, true);
+}
+
+} // namespace
+
+void CheckLinuxSettings(Collector& out, const LinuxSettings& linux)
+{
+    const loaded_settings* handle = linux.Handle();
+    if (handle == nullptr)
+        return;
+    CheckLinuxKeys(out, handle->parameters, handle->parameter_count, false);
+    const std::vector<std::string> known = KnownKeys(true);
+    for (size_t i = 0; i < linux.Blocks().size(); i++)
+        CheckBlock(out, linux, i, known);
+}
+
+std::string LinuxKeyList()
+{
+    std::string list;
+    for (int i = 0; i < kLinuxKeyCount; i++)
+        list += std::string(i == 0 ? "" : i + 1 == kLinuxKeyCount ? " and " : ", ") +
+                kLinuxKeys[i].name;
+    return list;
+}
+
+std::string SpeedFaultText(SpeedFault fault)
+{
+    switch (fault) {
+    case SpeedFault::None:
+        break;
+    case SpeedFault::NotANumber:
+        return "is not a speed";
+    case SpeedFault::TooManyPlaces:
+        return "has more than " + std::to_string(kMaxSpeedPlaces) +
+               " places after the point (a fraction is exact)";
+    case SpeedFault::ZeroDenominator:
+        return "divides by 0";
+    case SpeedFault::DenominatorTooLarge:
+        return "has a denominator above " + std::to_string(kMaxSpeedDenominator);
+    case SpeedFault::OutOfRange:
+        return "is out of range";
+    }
+    return "reads";
+}
