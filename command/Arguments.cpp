@@ -1,5 +1,6 @@
 #include "command/Arguments.h"
 
+#include "evdev/DeviceSelector.h"
 #include "text/SafeText.h"
 #include "text/Suggestion.h"
 
@@ -145,6 +146,12 @@ bool ReadVerbArguments(const VerbSpec& verb, int argc, char** argv, Invocation* 
         const std::string value = option->value != nullptr ? optarg : "";
         if (option->value != nullptr && !option->repeatable && invocation->Has(option->id)) {
             *fault = std::string("--") + option->Name() + " given twice";
+            return false;
+        }
+        if ((option->id == Option::Device || option->id == Option::Exclude) &&
+            ReadSelector(value).form == SelectorForm::Bad) {
+            *fault = std::string("--") + option->Name() + " " + Quoted(value) +
+                     " is no device: " + SelectorFault(ReadSelector(value));
             return false;
         }
         invocation->options.emplace(option->id, value);

@@ -68,7 +68,10 @@ std::vector<VerbSpec> MakeVerbs()
          "float), words that are no boolean, names that are no modifier (with a suggestion by "
          "spelling or by meaning), extra values, keys inside a block, and the slips behind them: "
          "a key that ends in a colon, a \"#\" inside a word, carriage returns that end lines "
-         "alone, a byte-order mark, look-alike spaces and quotes. Diagnostics go to standard "
+         "alone, a byte-order mark, look-alike spaces and quotes. It reads the Linux host's keys "
+         "and device blocks too, and warns of a speed that does not read, of a selector that is "
+         "none, an unknown key or a nested block in a device block, and of a block that can "
+         "never apply, as earlier ones take every device it names. Diagnostics go to standard "
          "error as FILE:LINE:COL: error|warning: MESSAGE, with the line and a caret under the "
          "place; the verdict to standard output.\n",
          true,
@@ -78,14 +81,19 @@ std::vector<VerbSpec> MakeVerbs()
          "   writing failed\n",
          {{Option::Quiet, 'q', nullptr, "print errors only, and no verdict"},
           {Option::Strict, 0, nullptr, "fail (status 1) on a warning too, as on an error"},
-          AddonOption("check the file")},
+          AddonOption("check the file (the device blocks and the Linux host's keys noted once, "
+                      "as its alone)")},
          RunCheck},
         {"explain",
          "[FILE]",
          "print the settings the filter runs with, and where each comes from",
-         "Prints each field of the settings spindrel daemon runs with on this machine, its "
-         "value, and where it comes from: a line of FILE (\"-\": standard input), or a built-in "
-         "default and why. When the file would not be used, says why on standard error and "
+         "Prints each field of the settings spindrel daemon runs with on this machine, the "
+         "Linux host's keys included, its value, and where it comes from: a line of FILE "
+         "(\"-\": standard input), or a built-in default and why. These are the top-level "
+         "settings; with --device, those of one device: the first device block that names it, "
+         "or the top-level settings, as the daemon chooses. A device plugged in is matched by "
+         "all its facts; one that is not, against the blocks' selectors of its form only, and "
+         "explain says so. When the file would not be used, says why on standard error and "
          "prints the built-in settings; when the daemon runs the last good copy of the file "
          "instead, says so.\n",
          true,
@@ -94,6 +102,8 @@ std::vector<VerbSpec> MakeVerbs()
          "1  it is not (the built-in settings are printed), or reading or writing\n"
          "   failed\n",
          {{Option::Json, 0, nullptr, "print one JSON object of field names and values"},
+          {Option::Device, 0, "DEVICE",
+           std::string("the settings of DEVICE, ") + kWaysToNameADevice},
           AddonOption("explain the file"),
           {Option::Evdev, 0, nullptr,
            "the same as without it: the settings as the Linux host runs them"}},
@@ -110,7 +120,11 @@ std::vector<VerbSpec> MakeVerbs()
          "fractions of a notch move as the notch does. A settings file that cannot be used is "
          "reported, and the built-in settings run: the mouse keeps working; what check would "
          "warn about in a file it takes is written to standard error at start, so that it "
-         "reaches the journal. On Linux, " +
+         "reaches the journal. The speed of wheel_speed and horizontal_wheel_speed applies as "
+         "in the daemon, but device blocks do not: a stream comes from no device a block "
+         "could name, so the top-level settings run. An axis has high resolution from its "
+         "first high-resolution event in the stream; high_resolution_wheel is the daemon's. "
+         "On Linux, " +
              LinuxDetectionRule() + ".\n",
          true,
          false,
@@ -134,11 +148,16 @@ std::vector<VerbSpec> MakeVerbs()
          "their own are taken with it. Watches every keyboard's modifier keys and lock LEDs, as "
          "the kernel has them for each read that holds a wheel frame, never grabbing a keyboard "
          "and reading nothing typed. Touchpads, trackpoints, tablets, pointers without a wheel "
-         "and devices other programs made with uinput are left alone. A mouse another program "
+         "and devices other programs made with uinput are left alone. Each mouse runs the "
+         "settings of the first device block that names it, or the top-level ones; a block "
+         "with ignore yes leaves its devices alone. A mouse another program "
          "holds, and a device that memory or a step failed for, is tried again when udev "
          "reports it and every 10 s. What it does with each device, and the settings' "
          "warnings, go to standard error, for the journal. SIGHUP reads the settings again, "
-         "from the next frame on (spindrel reload waits for the verdict); a file that cannot "
+         "from the next frame on (spindrel reload waits for the verdict), each mouse under its "
+         "block as read again: one a block now ignores is let go, its buttons released, and "
+         "one no longer ignored is taken; a copy is made again, once no button is held, when "
+         "its high resolution changes. A file that cannot "
          "be used keeps the running settings, and says why. A file refused at the start runs "
          "the last good copy of it, kept in the service's state folder, or the built-in "
          "settings. SIGTERM and SIGINT release every button held on a copy, ungrab every "
@@ -159,12 +178,14 @@ std::vector<VerbSpec> MakeVerbs()
         {"devices",
          nullptr,
          "list the input devices, and what spindrel daemon does with each",
-         "Lists every input device, its node, its ids and its name, and what spindrel daemon "
-         "does with it, and why: grab (a mouse, or a wheel of one, into a copy of its own), "
-         "watch (a keyboard's modifier keys and lock LEDs) or leave. While the daemon runs, "
-         "this is what it does, a mouse another program holds and the copies included; "
-         "otherwise what it would do, with the options of " +
-             std::string(kLinuxOptionsPath) + " and those given.\n",
+         "Lists every input device, its node, its ids, its name and its link under "
+         "/dev/input/by-id, the facts a device block's selector names it by, and what spindrel "
+         "daemon does with it, and why: grab (a mouse, or a wheel of one, into a copy of its "
+         "own), watch (a keyboard's modifier keys and lock LEDs) or leave; for each device "
+         "taken, the settings it runs: a device block, or the top-level settings. While the "
+         "daemon runs, this is what it does, a mouse another program holds and the copies "
+         "included; otherwise what it would do, with the options of " +
+             std::string(kLinuxOptionsPath) + " and those given, and its settings file.\n",
          false,
          false,
          "0  the devices were listed\n"

@@ -5,19 +5,15 @@
 #ifdef SPINDREL_DAEMON
 #include "command/Arguments.h"
 #include "command/LinuxFile.h"
+#include "command/PluggedDevices.h"
 #include "command/ServiceOptions.h"
 #include "command/SettingsPath.h"
 #include "daemon/DeviceError.h"
 #include "daemon/RuntimeFolder.h"
-#include "daemon/UdevFacts.h"
 #include "evdev/LinuxDefaults.h"
 #include "text/SafeText.h"
 
-#include <libudev.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <memory>
 
 namespace {
 
@@ -61,67 +57,6 @@ std::string Table(std::vector<DeviceState> states)
             text += under + "runs " + Printable(state.settings) + '\n';
     }
     return text;
-}
-
-struct UdevUnref
-{
-    void operator()(udev* context) const { udev_unref(context); }
-};
-
-// The facts of every input device; false after telling each that could
-// not be read.
-bool ReadAll(Console& console, std::vector<DeviceFacts>* found)
-{
-    errno = 0;
-    const std::unique_ptr<udev, UdevUnref> context(udev_new());
-    if (context == nullptr)
-        FailStep(errno != 0 ? errno : ENOMEM, "cannot ask udev");
-    bool whole = true;
-    for (const std::string& syspath : ListInputDevices()) {
-        try {
-            if (std::optional<DeviceFacts> facts = FactsAt(context.get(), syspath))
-                found->push_back(std::move(*facts));
-        } catch (const DeviceError& error) {
-            if (error.Gone())
-                continue;
-            console.Error(error.Text());
-            whole = false;
-        }
-    }
-    return whole;
-}
-
-// What the daemon would do now, with these choices and settings: the mice
-// first, so that a wheel on a node of its own finds its mouse.
-std::vector<DeviceState> WouldDo(const std::vector<DeviceFacts>& found,
-                                 const DeviceChoices& choices, const LinuxFile& settings)
-{
-    std::vector<size_t> order(found.size());
-    for (size_t i = 0; i < order.size(); i++)
-        order[i] = i;
-    std::stable_partition(order.begin(), order.end(),
-                          [&](size_t i) { return GrabsAsMouse(found[i], choices); });
-    std::vector<const DeviceBlock*> blocks(found.size());
-    std::vector<Decision> decisions(found.size());
-    std::vector<DeviceState> states;
-    for (const size_t i : order) {
-        const DeviceFacts& facts = found[i];
-        const DeviceFacts* mouse = nullptr;
-        const DeviceBlock* mouseBlock = nullptr;
-        for (size_t j = 0; j < found.size() && mouse == nullptr; j++) {
-            if (j != i && !facts.parent.empty() && found[j].parent == facts.parent &&
-                decisions[j].role == Role::Grab && GrabsAsMouse(found[j], choices)) {
-                mouse = &found[j];
-                mouseBlock = blocks[j];
-            }
-        }
-        blocks[i] = BlockFor(settings.Linux(), facts, choices, mouse, mouseBlock);
-        const std::string blockText = settings.BlockText(blocks[i]);
-        decisions[i] = DecideUnder(facts, choices, mouse, blocks[i], blockText);
-        states.push_back({facts.node, facts.name, IdsText(facts), IdLink(facts), decisions[i],
-                          decisions[i].role == Role::Grab ? blockText : ""});
-    }
-    return states;
 }
 
 // The devices the service's options name, as the daemon would read them
@@ -181,12 +116,21 @@ int RunDevices(Invocation& invocation)
             return kExitFailure;
         const LinuxFile settings(settingsChoice.path);
         std::vector<DeviceFacts> found;
-        const bool whole = ReadAll(console, &found);
+        const bool whole = ReadPluggedDevices(console, &found);
         console.Out(std::string("spindrel daemon does not run; what it would do with each device") +
                     (optionsGiven ? ", with the options of " + Printable(kLinuxOptionsPath) : "") +
                     ", with the settings of " + Printable(settings.Source().Name()) +
                     (settings.Taken() ? "" : ", which it would not take") + ":\n");
-        console.Out(Table(WouldDo(found, choices, settings)));
+        std::vector<DeviceState> states;
+        const std::vector<Placed> placed = PlaceDevices(found, choices, settings);
+        for (size_t i = 0; i < found.size(); i++) {
+            const DeviceFacts& facts = found[i];
+            const bool taken = placed[i].decision.role == Role::Grab;
+            states.push_back({facts.node, facts.name, IdsText(facts), IdLink(facts),
+                              placed[i].decision,
+                              taken ? settings.BlockText(placed[i].block) : ""});
+        }
+        console.Out(Table(states));
         return whole ? kExitOk : kExitFailure;
     } catch (const DeviceError& error) {
         console.Error(error.Text());

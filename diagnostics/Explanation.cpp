@@ -3,6 +3,9 @@
 #include "diagnostics/RecordText.h"
 #include "text/SafeText.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace {
 
 std::string LineOf(const SettingsSource& source, const char* word)
@@ -45,8 +48,8 @@ std::string FactNotes(const KeyReading& reading)
 std::string Provenance(const Explained& explained, const KeyReading& reading,
                        const std::string& field)
 {
-    const SettingsSource& source = explained.file.Source();
-    if (!explained.file.Taken())
+    const SettingsSource& source = explained.source;
+    if (!explained.taken)
         return "built-in default: the file is not used";
     if (explained.detectionOff && reading.key->delta != nullptr)
         return "on Linux: no second-wheel pattern in the file";
@@ -80,35 +83,126 @@ std::string Provenance(const Explained& explained, const KeyReading& reading,
     return text;
 }
 
+std::string LinuxValueText(const HostRecord& record, int index)
+{
+    switch (index) {
+    case kWheelSpeed:
+        return WheelSpeedText(record.wheel.vertical);
+    case kHorizontalWheelSpeed:
+        return WheelSpeedText(record.wheel.horizontal);
+    case kHighResolutionWheel:
+        return record.wheel.highResolution ? "true" : "false";
+    default:
+        return record.ignore ? "true" : "false";
+    }
+}
+
+std::string LinuxValueJson(const HostRecord& record, int index)
+{
+    const std::string text = LinuxValueText(record, index);
+    if (kLinuxKeys[index].kind == LinuxKeyKind::Boolean)
+        return text;
+    const WheelSpeed& speed =
+        index == kWheelSpeed ? record.wheel.vertical : record.wheel.horizontal;
+    return '"' + std::to_string(speed.p) + '/' + std::to_string(speed.q) + '"';
+}
+
+std::string LinuxProvenance(const Explained& explained, const LinuxReading& reading)
+{
+    const SettingsSource& source = explained.source;
+    const LinuxKey& key = *reading.key;
+    if (!explained.taken)
+        return "built-in default: the file is not used";
+    const settings_parameter* parameter = reading.parameter;
+    switch (reading.source) {
+    case LinuxSource::Absent:
+        if (&key == &kLinuxKeys[kHorizontalWheelSpeed])
+            return std::string("as ") + kLinuxKeys[kWheelSpeed].name;
+        return key.blocksOnly && !explained.record->inBlock
+                   ? "built-in default: read only in a device block"
+                   : "built-in default: key absent";
+    case LinuxSource::NoValue:
+        return key.kind == LinuxKeyKind::Boolean
+                   ? LineOf(source, parameter->name) + ": no value; the key alone means true"
+                   : "built-in default: " + LineOf(source, parameter->name) + " has no value";
+    case LinuxSource::NotRead:
+        return "built-in default: " + Quoted(parameter->values[0]) + " on " +
+               LineOf(source, parameter->name) + " does not read";
+    case LinuxSource::Value:
+        break;
+    }
+    return LineOf(source, parameter->name) + ": " + Quoted(parameter->values[0]);
+}
+
+// The name column holds the longest name shown.
+size_t NameWidth(const Explained& explained)
+{
+    size_t width = 18;
+    if (explained.record != nullptr) {
+        for (const LinuxKey& key : kLinuxKeys)
+            width = std::max(width, std::string_view(key.name).size() + 2);
+    }
+    return width;
+}
+
+std::string Row(const std::string& name, size_t width, std::string value,
+                const std::string& provenance)
+{
+    std::string row = name;
+    row.resize(width, ' ');
+    if (value.size() < 28)
+        value.resize(28, ' ');
+    return row + value + ' ' + provenance + '\n';
+}
+
 } // namespace
+
+Explained AddOnExplained(const SettingsSource& source, const Spindrel& filter,
+                       const SettingsReadings& readings)
+{
+    return {source, source.Handle() != nullptr, filter, readings, false, nullptr};
+}
+
+Explained RecordExplained(const SettingsSource& source, const HostRecord& record)
+{
+    return {source, source.Handle() != nullptr, record.filter, record.readings, record.detectionOff,
+            &record};
+}
 
 std::string ExplainTable(const Explained& explained)
 {
+    const size_t width = NameWidth(explained);
     std::string out;
-    for (const KeyReading& reading : explained.file.Readings()) {
+    for (const KeyReading& reading : explained.readings) {
         if (!HasField(*reading.key))
             continue;
-        std::string name = reading.key->name;
-        name.resize(18, ' ');
-        std::string value = FieldText(explained.file.Filter(), *reading.key);
-        const std::string provenance = Provenance(explained, reading, value);
-        if (value.size() < 28)
-            value.resize(28, ' ');
-        out += name + value + ' ' + provenance + '\n';
+        const std::string value = FieldText(explained.filter, *reading.key);
+        out += Row(reading.key->name, width, value, Provenance(explained, reading, value));
+    }
+    if (explained.record != nullptr) {
+        for (int i = 0; i < kLinuxKeyCount; i++) {
+            out += Row(kLinuxKeys[i].name, width, LinuxValueText(*explained.record, i),
+                       LinuxProvenance(explained, explained.record->linux[i]));
+        }
     }
     return out;
 }
 
-std::string ExplainJson(const LoadedFilter& file)
+std::string ExplainJson(const Explained& explained)
 {
     std::string out = "{";
     const char* separator = "";
-    for (const KeyReading& reading : file.Readings()) {
+    for (const KeyReading& reading : explained.readings) {
         if (!HasField(*reading.key))
             continue;
         out += std::string(separator) + '"' + reading.key->name +
-               "\": " + FieldJson(file.Filter(), *reading.key);
+               "\": " + FieldJson(explained.filter, *reading.key);
         separator = ", ";
+    }
+    if (explained.record != nullptr) {
+        for (int i = 0; i < kLinuxKeyCount; i++)
+            out += std::string(", \"") + kLinuxKeys[i].name +
+                   "\": " + LinuxValueJson(*explained.record, i);
     }
     return out + "}\n";
 }

@@ -113,6 +113,7 @@ DeviceBlock::DeviceBlock(const loaded_settings* handle, const settings_parameter
     fView = ViewOf(fMerged.data(), static_cast<int32>(fMerged.size()));
     fOwn = ViewOf(line.parameters, line.parameter_count);
     fRecord = std::make_unique<HostRecord>(&fView);
+    fRecord->inBlock = true;
     MakeLinux(*fRecord, handle, &fOwn);
 }
 

@@ -67,6 +67,7 @@ struct HostRecord
     Spindrel filter;
     WheelShape wheel;
     bool ignore = false;
+    bool inBlock = false; // a device block's record, not the top level's
     // The Linux host switched second-wheel detection off (LinuxDefaults.h).
     bool detectionOff = false;
     LinuxReading linux[kLinuxKeyCount];

@@ -1,12 +1,12 @@
 // libFuzzer target: arbitrary bytes as a settings file, read as `spindrel
-// check` and `spindrel explain` read it. The verdict must be the library's,
+// check` and `spindrel explain` read it, as the add-on and as the Linux host. The verdict must be the library's,
 // the values explained those of a filter built from the same file, and
 // everything shown must be safe on a terminal. Any crash, leak, sanitizer
 // report or broken invariant is a finding.
 #include "diagnostics/Explanation.h"
 #include "diagnostics/RecordText.h"
 #include "diagnostics/SettingsDiagnostics.h"
-#include "evdev/LinuxDefaults.h"
+#include "evdev/LinuxSettings.h"
 #include "fuzz/MemoryFile.h"
 
 #include <cctype>
@@ -68,20 +68,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string path = WriteMemoryFile(data, size);
 
-    // What check does.
+    // What check does, as the add-on reads the file and as the Linux host
+    // does.
     LoadedFilter file(path);
-    const std::vector<Diagnostic> diagnostics = DiagnoseSettings(file);
+    const LinuxSettings linux(file.Source().Handle());
     std::string shown;
-    size_t errors = 0;
-    for (const Diagnostic& diagnostic : diagnostics) {
-        Check(!diagnostic.hasPlace || diagnostic.offset <= size, "a place lies in the file");
-        errors += diagnostic.severity == Severity::Error;
-        shown += FormatDiagnostic(file.Source(), diagnostic, GccColours());
+    for (const LinuxSettings* reader : {static_cast<const LinuxSettings*>(nullptr), &linux}) {
+        size_t errors = 0;
+        for (const Diagnostic& diagnostic : DiagnoseSettings(file, reader)) {
+            Check(!diagnostic.hasPlace || diagnostic.offset <= size, "a place lies in the file");
+            errors += diagnostic.severity == Severity::Error;
+            shown += FormatDiagnostic(file.Source(), diagnostic, GccColours());
+        }
+        Check(errors == (file.Taken() ? 0u : 1u), "one error exactly when the file is refused");
     }
     loaded_settings* reference = load_driver_settings_from_path(path.c_str());
     Check(file.Taken() == (reference != nullptr), "check's verdict is the library's load");
     unload_driver_settings(reference);
-    Check(errors == (file.Taken() ? 0u : 1u), "one error exactly when the file is refused");
 
     // What explain does: the values are those of the add-on's own load.
     const std::unique_ptr<Spindrel> built = FilterFromFile(path.c_str());
@@ -93,9 +96,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         json += std::string(json.size() > 1 ? ", " : "") + '"' + key.name +
                 "\": " + FieldJson(*built, key);
     }
-    Check(ExplainJson(file) == json + "}\n", "explain --json prints the filter's record");
-    shown += ExplainTable({file, false});
-    shown += ExplainTable({file, ApplyLinuxDefaults(file.Filter(), file.Readings())});
+    const Explained addOn = AddOnExplained(file.Source(), file.Filter(), file.Readings());
+    Check(ExplainJson(addOn) == json + "}\n", "explain --json prints the filter's record");
+    shown += ExplainTable(addOn);
+    shown += ExplainTable(RecordExplained(file.Source(), linux.TopLevel()));
+    for (const std::unique_ptr<DeviceBlock>& block : linux.Blocks()) {
+        shown += ExplainTable(RecordExplained(file.Source(), block->Record()));
+        shown += ExplainJson(RecordExplained(file.Source(), block->Record()));
+    }
 
     Check(SafeOnATerminal(shown), "nothing shown acts on a terminal");
     return 0;
