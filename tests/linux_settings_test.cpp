@@ -1,0 +1,325 @@
+// The Linux host's reading of a settings file: how a selector names a
+// device, which block a device runs and what it takes from the top level,
+// what check says of blocks, and that none of it reaches the add-on.
+#include "diagnostics/Explanation.h"
+#include "diagnostics/RecordText.h"
+#include "diagnostics/SettingsDiagnostics.h"
+#include "evdev/LinuxSettings.h"
+#include "harness/RunCommand.h"
+#include "harness/TempDir.h"
+#include "hosting/LoadedFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const DeviceIdentity kMxMaster{"Logitech MX Master 3",
+                               "/dev/input/event5",
+                               {"/dev/input/by-id/usb-Logitech_USB_Receiver-if02-event-mouse",
+                                "/dev/input/by-path/pci-0000:00:14.0-usb-0:2:1.2-event-mouse"},
+                               true,
+                               0x046d,
+                               0x4082};
+
+TEST(DeviceSelector, TheTextAloneDecidesTheForm)
+{
+    const struct
+    {
+        const char* text;
+        SelectorForm form;
+        bool matchesTheMouse;
+    } cases[] = {
+        {"046d:4082", SelectorForm::Ids, true},
+        {"046D:4082", SelectorForm::Ids, true},
+        {"046d:c52b", SelectorForm::Ids, false},
+        {"/dev/input/event5", SelectorForm::Node, true},
+        {"event5", SelectorForm::Node, true},
+        {"event50", SelectorForm::Node, false},
+        {"/dev/input/by-id/usb-Logitech_USB_Receiver-if02-event-mouse", SelectorForm::Node, true},
+        {"usb-Logitech_USB_Receiver-if02-event-mouse", SelectorForm::Node, true},
+        {"pci-0000:00:14.0-usb-0:2:1.2-event-mouse", SelectorForm::Node, true},
+        {"platform-i8042-serio-1-event-mouse", SelectorForm::Node, false},
+        {"usb-Some_Keyboard-event-if01", SelectorForm::Node, false},
+        {"/dev/input/by-id/usb-Logitech_USB_Receiver-if02-event-mouse-other", SelectorForm::Node,
+         false},
+        {"Logitech MX Master 3", SelectorForm::Name, true},
+        {"logitech mx master 3", SelectorForm::Name, false},
+        {"Mouse-event", SelectorForm::Node, false}, // a link's shape, though no link
+        {"ELAN0501:00 04F3:3060 Touchpad", SelectorForm::Name, false},
+        {"", SelectorForm::Name, false},
+        {"46d:4082", SelectorForm::Bad, false},
+        {"04zz:4082", SelectorForm::Bad, false},
+        {"046d:40820", SelectorForm::Bad, false},
+        {"/dev/event5", SelectorForm::Bad, false},
+        {"/dev/input/", SelectorForm::Bad, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Selector selector = ReadSelector(c.text);
+        EXPECT_EQ(selector.form, c.form);
+        EXPECT_EQ(Matches(selector, kMxMaster), c.matchesTheMouse);
+        EXPECT_EQ(SelectorFault(selector).empty(), c.form != SelectorForm::Bad);
+    }
+}
+
+TEST(DeviceSelector, AnEarlierSelectorCoversThoseItTakesEveryDeviceOf)
+{
+    const struct
+    {
+        const char* earlier;
+        const char* later;
+        bool covers;
+    } cases[] = {
+        {"046d:4082", "046D:4082", true},
+        {"046d:4082", "046d:4083", false},
+        {"event5", "/dev/input/event5", true},
+        {"/dev/input/event5", "event5", false},
+        {"usb-X-event-mouse", "/dev/input/by-id/usb-X-event-mouse", true},
+        {"/dev/input/by-id/usb-X-event-mouse", "/dev/input/by-id/usb-X-event-mouse", true},
+        {"Mouse", "Mouse", true},
+        {"Mouse", "046d:4082", false},
+        {"46d:4082", "46d:4082", false}, // no selector covers nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.earlier) + " before " + c.later);
+        EXPECT_EQ(Covers(ReadSelector(c.earlier), ReadSelector(c.later)), c.covers);
+    }
+}
+
+// A file loaded as the command loads it, read the Linux host's way.
+struct Read
+{
+    explicit Read(const std::string& text) : file(dir.Write("spindrel.settings", text)) {}
+    TempDir dir;
+    LoadedFilter file;
+    LinuxSettings linux{file.Source().Handle()};
+};
+
+TEST(LinuxSettings, ADeviceRunsTheFirstBlockThatNamesItOverTheTopLevel)
+{
+    const Read read("wheel_speed 2\n"
+                    "horizontal_wheel_speed 3\n"
+                    "invert_vertical yes\n"
+                    "speedup_factor 5\n"
+                    "device \"Other Mouse\" {\n  wheel_speed 1/4\n}\n"
+                    "device 046d:c52b 046d:4082 {\n"
+                    "  wheel_speed 0.35\n"
+                    "  invert_vertical no\n"
+                    "  speedup_factor abc\n"
+                    "  high_resolution_wheel off\n"
+                    "}\n"
+                    "device event5 {\n  ignore yes\n}\n");
+    const LinuxSettings& linux = read.linux;
+    ASSERT_EQ(linux.Blocks().size(), 3u);
+    const HostRecord& top = linux.TopLevel();
+    EXPECT_FALSE(top.inBlock);
+    EXPECT_EQ(top.wheel.vertical, (WheelSpeed{2, 1}));
+    EXPECT_EQ(top.wheel.horizontal, (WheelSpeed{3, 1}));
+    EXPECT_TRUE(top.filter.invert_vertical);
+
+    EXPECT_EQ(linux.BlockFor(kMxMaster), linux.Blocks()[1].get()) << "the first that names it";
+    const HostRecord& mouse = linux.RecordFor(kMxMaster);
+    EXPECT_TRUE(mouse.inBlock);
+    EXPECT_EQ(mouse.wheel.vertical, (WheelSpeed{7, 20}));
+    EXPECT_EQ(mouse.wheel.horizontal, (WheelSpeed{7, 20}))
+        << "a block's wheel_speed is over the top level's horizontal_wheel_speed";
+    EXPECT_FALSE(mouse.filter.invert_vertical);
+    EXPECT_EQ(mouse.filter.speedup_factor, 2u) << "a value that does not read: the default";
+    EXPECT_FALSE(mouse.wheel.highResolution);
+    EXPECT_FALSE(mouse.ignore);
+    EXPECT_TRUE(std::isnan(mouse.filter.y2_up)) << "the Linux defaults, in a block too";
+
+    DeviceIdentity other = kMxMaster;
+    other.vendor = 0x1234;
+    EXPECT_EQ(linux.BlockFor(other), linux.Blocks()[2].get());
+    EXPECT_TRUE(linux.RecordFor(other).ignore);
+    EXPECT_EQ(linux.RecordFor(other).wheel.horizontal, (WheelSpeed{3, 1}))
+        << "what a block leaves out is the top level's";
+    EXPECT_EQ(linux.RecordFor(other).filter.speedup_factor, 5u);
+    other.node = "/dev/input/event6";
+    EXPECT_EQ(linux.BlockFor(other), nullptr);
+    EXPECT_EQ(&linux.RecordFor(other), &top);
+}
+
+TEST(LinuxSettings, APatternInABlockSwitchesDetectionOnForItAlone)
+{
+    const Read read("device 046d:4082 {\n  y2_up 2\n}\n");
+    EXPECT_TRUE(read.linux.TopLevel().detectionOff);
+    const HostRecord& mouse = read.linux.RecordFor(kMxMaster);
+    EXPECT_FALSE(mouse.detectionOff);
+    EXPECT_EQ(mouse.filter.y2_up, 2.0f);
+    EXPECT_EQ(mouse.filter.y2_down, 2.0f) << "the keys left out keep the add-on's defaults";
+}
+
+TEST(LinuxSettings, IgnoreIsReadInBlocksOnly)
+{
+    const Read read("ignore yes\ndevice 046d:4082 {\n}\n");
+    EXPECT_FALSE(read.linux.TopLevel().ignore);
+    EXPECT_FALSE(read.linux.RecordFor(kMxMaster).ignore);
+}
+
+// Every field of the record, as explain --json shows it.
+std::string Fields(const Spindrel& filter)
+{
+    std::string fields;
+    for (const SettingKey& key : kSettingKeys) {
+        if (HasField(key))
+            fields += std::string(key.name) + "=" + FieldJson(filter, key) + " ";
+    }
+    return fields;
+}
+
+TEST(LinuxSettings, TheAddOnReadsAFileAsItDidWithoutTheBlocksAndTheLinuxKeys)
+{
+    const struct
+    {
+        const char* with;
+        const char* without;
+    } cases[] = {
+        {"invert_vertical yes\nwheel_speed 1/2\ndevice 046d:4082 {\n  invert_vertical no\n"
+         "  speedup_factor 9\n}\n",
+         "invert_vertical yes\n"},
+        {"device x {\n  toggle_wheels yes\n}\nhigh_resolution_wheel no\nignore yes\n"
+         "horizontal_wheel_speed 3\ny2_up 4\n",
+         "y2_up 4\n"},
+        {"speedup_factor 3\ndevice {\n  speedup_factor 4\n}\nspeedup_factor\n",
+         "speedup_factor 3\nspeedup_factor\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.with);
+        TempDir dir;
+        const std::unique_ptr<Spindrel> with = FilterFromFile(dir.Write("with", c.with).c_str());
+        const std::unique_ptr<Spindrel> without =
+            FilterFromFile(dir.Write("without", c.without).c_str());
+        EXPECT_EQ(Fields(*with), Fields(*without));
+    }
+}
+
+// What check says of a file, as "LINE:COL: MESSAGE" lines, warnings alone.
+std::vector<std::string> Warnings(const std::string& text, bool linux = true)
+{
+    const Read read(text);
+    std::vector<std::string> said;
+    for (const Diagnostic& d : DiagnoseSettings(read.file, linux ? &read.linux : nullptr)) {
+        const Place place = read.file.Source().PlaceAt(d.offset);
+        said.push_back(std::to_string(place.line) + ":" + std::to_string(place.column) + ": " +
+                       (d.severity == Severity::Note ? "note: " : "") + d.message);
+    }
+    return said;
+}
+
+TEST(LinuxDiagnostics, CheckTellsEachFaultOfABlockWhereItIs)
+{
+    const struct
+    {
+        const char* what;
+        const char* text;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"good",
+         "wheel_speed 0.35\ndevice \"MX Master 3\" 046d:4082 {\n  wheel_speed 1/2\n"
+         "  invert_horizontal yes\n  ignore no\n}\n",
+         {}},
+        {"bad ids",
+         "device 46d:4082 {\n}\n",
+         {"1:8: \"46d:4082\" is no selector: not ids: ids are four hexadecimal digits, a colon "
+          "and four more, as 046d:c52b; it matches no device"}},
+        {"a nested block",
+         "device event3 {\n  device event4 {\n    wheel_speed 2\n  }\n}\n",
+         {"2:3: blocks do not nest: this device block is ignored"}},
+        {"an unknown key in a block",
+         "device event3 {\n  wheel_sped 2\n}\n",
+         {"2:3: unknown key \"wheel_sped\" is ignored in a device block; did you mean "
+          "wheel_speed?"}},
+        {"a block that can never apply",
+         "device 046d:4082 event3 {\n}\ndevice /dev/input/event3 046D:4082 {\n}\n",
+         {"3:1: this block can never apply: an earlier block takes every device it names (the "
+          "block on line 1)"}},
+        {"a block of no selector",
+         "device {\n}\n",
+         {"1:1: this device block names no device, so it applies to none (a device is a name, "
+          "ids as VVVV:PPPP, or a node or a link under /dev/input/by-id or by-path, whole or by "
+          "its last part)"}},
+        {"speeds that do not read",
+         "wheel_speed 1/3000000\ndevice event3 {\n  horizontal_wheel_speed 0.33333\n"
+         "  wheel_speed\n}\n",
+         {"1:13: \"1/3000000\" has a denominator above 10000: a speed is a decimal of at most 4 "
+          "places (0.35) or a fraction (7/20), from 1/64 to 64; wheel_speed stays 1",
+          "3:26: \"0.33333\" has more than 4 places after the point (a fraction is exact): a "
+          "speed is a decimal of at most 4 places (0.35) or a fraction (7/20), from 1/64 to 64; "
+          "horizontal_wheel_speed stays 1",
+          "4:3: wheel_speed needs a value, a decimal of at most 4 places (0.35) or a fraction "
+          "(7/20), from 1/64 to 64; wheel_speed stays 1"}},
+        {"the add-on's faults in a block",
+         "device event3 {\n  speedup_factor 3x\n  toggle_wheels yes\n  toggle_wheels no\n}\n",
+         {"2:18: \"3x\" is not a number; speedup_factor stays 2",
+          "3:3: toggle_wheels is given again on line 4, which counts; this one is ignored"}},
+        {"ignore at the top level",
+         "ignore yes\n",
+         {"1:1: ignore is read only in a device block: here it has no effect"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Warnings(c.text), c.said);
+    }
+}
+
+TEST(LinuxDiagnostics, TheAddOnsCheckNotesTheLinuxHostsPartsOnce)
+{
+    EXPECT_EQ(Warnings("wheel_speed 2\ndevice event3 {\n  speedup_factor 3x\n}\nignore\n", false),
+              (std::vector<std::string>{
+                  "1:1: note: the device blocks and the keys wheel_speed, "
+                  "horizontal_wheel_speed, high_resolution_wheel and ignore are read by the "
+                  "Linux host only; the add-on ignores them"}));
+    EXPECT_EQ(Warnings("invert_vertical yes\n", false), (std::vector<std::string>{}));
+    EXPECT_EQ(Warnings("mouse {\n  invert_vertical yes\n}\n", false),
+              (std::vector<std::string>{
+                  "1:1: unknown key \"mouse\" is ignored",
+                  "2:3: invert_vertical inside a block is never read: only top-level keys "
+                  "count"}));
+}
+
+// explain --device for a device that is not plugged in: the blocks are
+// matched by the selectors of its form only.
+TEST(LinuxExplain, ADeviceNotPluggedInIsMatchedByItsForm)
+{
+    TempDir dir;
+    const std::string file = dir.Write("spindrel.settings",
+                                       "wheel_speed 2\n"
+                                       "device \"Trackball\" {\n  wheel_speed 1/2\n}\n"
+                                       "device 046d:4082 {\n  wheel_speed 3\n}\n"
+                                       "device usb-X-event-mouse {\n  wheel_speed 4\n}\n");
+    const struct
+    {
+        const char* device;
+        const char* speed;
+        const char* note;
+    } cases[] = {
+        {"Trackball", "1/2 (0.5)", "the blocks' names are matched against it: spindrel daemon "
+                                   "would run the block on line 2 (device \"Trackball\")"},
+        {"046D:4082", "3", "the blocks' ids are matched against it: spindrel daemon would run "
+                           "the block on line 5 (device \"046d:4082\")"},
+        {"/dev/input/by-id/usb-X-event-mouse", "4",
+         "the blocks' nodes and links are matched against it: spindrel daemon would run the "
+         "block on line 8 (device \"usb-X-event-mouse\")"},
+        {"Mouse", "2", "spindrel daemon would run the top-level settings for it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        const CommandResult result =
+            RunCommand(std::string(SPINDREL_COMMAND) + " explain --device " +
+                       ShellQuoted(c.device) + " " + ShellQuoted(file) + " 2>&1");
+        EXPECT_EQ(result.status, 0);
+        EXPECT_NE(result.out.find("names no device plugged in now"), std::string::npos)
+            << result.out;
+        EXPECT_NE(result.out.find(c.note), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find(std::string("wheel_speed             ") + c.speed),
+                  std::string::npos)
+            << result.out;
+    }
+}
+
+} // namespace
