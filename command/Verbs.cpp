@@ -71,7 +71,8 @@ std::vector<VerbSpec> MakeVerbs()
          "alone, a byte-order mark, look-alike spaces and quotes. It reads the Linux host's keys "
          "and device blocks too, and warns of a speed that does not read, of a selector that is "
          "none, an unknown key or a nested block in a device block, and of a block that can "
-         "never apply, as earlier ones take every device it names. Diagnostics go to standard "
+         "never apply, as earlier ones take every device it names; with --addon, notes once "
+         "that these are the Linux host's alone. Diagnostics go to standard "
          "error as FILE:LINE:COL: error|warning: MESSAGE, with the line and a caret under the "
          "place; the verdict to standard output.\n",
          true,
@@ -81,8 +82,7 @@ std::vector<VerbSpec> MakeVerbs()
          "   writing failed\n",
          {{Option::Quiet, 'q', nullptr, "print errors only, and no verdict"},
           {Option::Strict, 0, nullptr, "fail (status 1) on a warning too, as on an error"},
-          AddonOption("check the file (the device blocks and the Linux host's keys noted once, "
-                      "as its alone)")},
+          AddonOption("check the file")},
          RunCheck},
         {"explain",
          "[FILE]",

@@ -1,10 +1,13 @@
 // Writes the man page from its template, its synopsis and its verbs' paragraphs
-// made from the verb table, so that the help and the manual say the same:
+// made from the verb table and the Linux host's keys from theirs, so that the
+// help and the manual say the same:
 //
 //   spindrel_manual TEMPLATE OUTPUT
 //
 // The template's comment lines that say so are replaced.
 #include "command/Verbs.h"
+#include "evdev/DeviceSelector.h"
+#include "evdev/LinuxKeys.h"
 
 #include <cstdio>
 #include <fstream>
@@ -14,6 +17,7 @@ namespace {
 
 const char kSynopsisLine[] = ".\\\" the synopsis of each verb, from the verb table";
 const char kVerbsLine[] = ".\\\" the paragraphs of the verbs, from the verb table";
+const char kLinuxKeysLine[] = ".\\\" the Linux host's keys, from their table";
 
 // Text as troff shows it: a backslash and a minus escaped, and a line that
 // would start with a control character started otherwise.
@@ -103,6 +107,23 @@ std::string VerbParagraphs()
     return out;
 }
 
+// Each key of the Linux host, its value and default.
+std::string LinuxKeys()
+{
+    std::string out;
+    for (const LinuxKey& key : kLinuxKeys) {
+        const bool speed = key.kind == LinuxKeyKind::Speed;
+        out += std::string(".TP\n.BI ") + Troff(key.name) + (speed ? " \" SPEED\"" : " \" yes|no\"") +
+               '\n' + Troff(key.meaning) + "; by default " +
+               (speed ? (&key == &kLinuxKeys[kHorizontalWheelSpeed]
+                             ? std::string("that of ") + kLinuxKeys[kWheelSpeed].name
+                             : WheelSpeedText(key.speed))
+                      : std::string(key.flag ? "yes" : "no")) +
+               (key.blocksOnly ? ", and read in a device block only" : "") + ".\n";
+    }
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -118,6 +139,8 @@ int main(int argc, char** argv)
             page << Synopsis();
         else if (line == kVerbsLine)
             page << VerbParagraphs();
+        else if (line == kLinuxKeysLine)
+            page << LinuxKeys();
         else
             page << line << '\n';
     }

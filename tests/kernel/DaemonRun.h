@@ -18,12 +18,15 @@ class DaemonRun
 {
   public:
     // Writes the settings, starts the daemon with them and the options
-    // given, and waits until it says it has started.
+    // given, and waits until it says it has started. Its state folder is
+    // its own, so that no last good copy of another test's settings runs.
     explicit DaemonRun(const std::string& settings, std::vector<std::string> options = {},
                        std::vector<std::string> launcher = {})
     {
         WriteGuestFile(kSettings, settings);
-        std::vector<std::string> argv = std::move(launcher);
+        Shell(std::string("rm -rf ") + kStateFolder);
+        std::vector<std::string> argv{"env", std::string("STATE_DIRECTORY=") + kStateFolder};
+        argv.insert(argv.end(), launcher.begin(), launcher.end());
         argv.insert(argv.end(), {SPINDREL_COMMAND, "daemon", "--settings", kSettings});
         argv.insert(argv.end(), options.begin(), options.end());
         WriteGuestFile(kLog, "");
@@ -49,6 +52,7 @@ class DaemonRun
 
     static constexpr const char* kSettings = "/tmp/daemon-run.settings";
     static constexpr const char* kLog = "/tmp/daemon-run.log";
+    static constexpr const char* kStateFolder = "/tmp/daemon-run-state";
     static constexpr const char* kStartedLine = "spindrel: daemon: started:";
 
   private:

@@ -1,0 +1,317 @@
+// spindrel daemon's wheel speed on a real mouse's descriptor, with a
+// Resolution Multiplier the kernel sets to 4 steps a notch, as Debian's
+// libinput reads the copy; and settings for each mouse, changed by a
+// reload.
+#include "harness/kernel/Guest.h"
+#include "harness/kernel/InputNodes.h"
+#include "harness/kernel/Uhid.h"
+#include "harness/RunCommand.h"
+#include "kernel/DaemonRun.h"
+#include "kernel/LibinputEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/input.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kDevices = SPINDREL_SOURCE "/tests/kernel/devices/";
+
+// The Microsoft mouse's report 0x11: buttons, x, y, wheel, AC Pan.
+std::vector<uint8_t> MouseReport(int8_t wheel, uint8_t buttons = 0)
+{
+    return {0x11, buttons, 0, 0, static_cast<uint8_t>(wheel), 0};
+}
+
+// A step of the wheel, at the Resolution Multiplier of 4.
+const int kStep = 30;
+
+// The Microsoft mouse's descriptor under a name and ids of the test's.
+class SpeedMouse
+{
+  public:
+    explicit SpeedMouse(const std::string& name, uint32_t product)
+        : fName(name),
+          fDevice({name, BUS_USB, 0x1d50, product, 1},
+                  ReadHidRecording(kDevices + "ms_045e_00d1.hid").descriptor),
+          fNode(WaitForNode(MouseName(), Origin::Uhid))
+    {
+    }
+
+    // The kernel names the node of its mouse collection so, as the name
+    // does not say "Mouse" already.
+    std::string MouseName() const { return fName + " Mouse"; }
+    const std::string& Node() const { return fNode; }
+    UhidDevice& Device() { return fDevice; }
+
+    // Turns the wheel a step at a time, up for a positive count, at a pace
+    // the kernel stamps and the daemon keeps up with.
+    void Spin(int steps, uint8_t buttons = 0)
+    {
+        for (int i = 0; i < std::abs(steps); i++) {
+            fDevice.Send(MouseReport(steps > 0 ? 1 : -1, buttons));
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+
+  private:
+    std::string fName;
+    UhidDevice fDevice;
+    std::string fNode;
+};
+
+// What a copy wrote, frame by frame held to the rules: no wheel event of
+// 0, no notch without its high-resolution event where the copy has them.
+struct CopyTotals
+{
+    int64_t fine = 0, notches = 0; // REL_WHEEL_HI_RES and REL_WHEEL, summed
+    int frames = 0;
+    std::string faults;
+};
+
+CopyTotals ReadUntilQuiet(NodeReader& copy, bool copyHasFine)
+{
+    CopyTotals totals;
+    for (Frame frame; !(frame = copy.Next(800ms)).empty();) {
+        totals.frames++;
+        bool fine = false, notch = false;
+        for (const Event& event : frame) {
+            if (event.type != EV_REL || (event.code != REL_WHEEL && event.code != REL_WHEEL_HI_RES))
+                continue;
+            if (event.value == 0)
+                totals.faults += "a wheel event of 0: " + Describe(frame) + "\n";
+            if (event.code == REL_WHEEL_HI_RES) {
+                totals.fine += event.value;
+                fine = true;
+            } else {
+                totals.notches += event.value;
+                notch = true;
+            }
+        }
+        if (notch && !fine && copyHasFine)
+            totals.faults += "a notch alone: " + Describe(frame) + "\n";
+        if (fine && !copyHasFine)
+            totals.faults += "high resolution on a copy without it: " + Describe(frame) + "\n";
+    }
+    return totals;
+}
+
+// Spins the mouse while a reader takes the copy's frames as they come: a
+// long spin would overflow what the kernel keeps for a reader that waits.
+CopyTotals SpinAndRead(SpeedMouse& mouse, NodeReader& copy, int steps, bool copyHasFine)
+{
+    auto read = std::async(std::launch::async,
+                           [&copy, copyHasFine] { return ReadUntilQuiet(copy, copyHasFine); });
+    mouse.Spin(steps);
+    return read.get();
+}
+
+bool HasCode(const std::string& node, uint16_t code)
+{
+    const int fd = open(node.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    unsigned char bits[(REL_MAX + 8) / 8] = {};
+    const bool read = ioctl(fd, EVIOCGBIT(EV_REL, sizeof bits), bits) >= 0;
+    close(fd);
+    return read && (bits[code / 8] & (1 << (code % 8))) != 0;
+}
+
+// Reads the settings again and waits until the daemon has applied them.
+::testing::AssertionResult Reload(DaemonRun& daemon, const std::string& settings)
+{
+    const auto readings = [&daemon] {
+        size_t count = 0;
+        const std::string log = daemon.Log();
+        for (size_t at = 0; (at = log.find("settings read again", at)) != std::string::npos; at++)
+            count++;
+        return count;
+    };
+    const size_t before = readings();
+    WriteGuestFile(DaemonRun::kSettings, settings);
+    if (daemon.Signal(SIGHUP) != 0)
+        return ::testing::AssertionFailure() << "no daemon to signal";
+    if (!WaitUntil([&] { return readings() > before; }))
+        return ::testing::AssertionFailure() << "not read again:\n" << daemon.Log();
+    return ::testing::AssertionSuccess();
+}
+
+// The line spindrel devices gives the node, and the lines under it.
+std::string Listed(const std::string& node)
+{
+    const std::string listed = RunCommand(std::string(SPINDREL_COMMAND) + " devices").out;
+    const size_t at = listed.find("\n" + node + " ");
+    if (at == std::string::npos)
+        return "not listed:\n" + listed;
+    size_t end = listed.find('\n', at + 1);
+    while (end != std::string::npos && end + 1 < listed.size() && listed[end + 1] == ' ')
+        end = listed.find('\n', end + 1);
+    return listed.substr(at + 1, end - at - 1);
+}
+
+TEST(DaemonSpeed, LibinputScrollsWhatTheExactRemainderGivesAtEachSpeed)
+{
+    SpeedMouse mouse("Spindrel Speed Wheel", 0x6200);
+    ASSERT_NE(mouse.Node(), "");
+    {
+        NodeReader source(mouse.Node());
+        mouse.Device().Send(MouseReport(1));
+        const Frame step = source.Next();
+        ASSERT_NE(std::find(step.begin(), step.end(), Event{EV_REL, REL_WHEEL_HI_RES, kStep}),
+                  step.end())
+            << "the kernel set the Resolution Multiplier: " << Describe(step);
+        mouse.Spin(3); // back on a detent: the kernel's own remainder is 0
+    }
+    const struct
+    {
+        const char* speed;
+        int64_t p, q;
+        int steps; // whole notches of 4, so that the kernel's remainder stays 0
+    } cases[] = {
+        {"1/2", 1, 2, 12},   {"0.35", 7, 20, 12}, {"1.5", 3, 2, 12},
+        {"2", 2, 1, 12},     {"1/64", 1, 64, 260}, {"64", 64, 1, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        DaemonRun daemon(std::string("wheel_speed ") + c.speed + "\n");
+        const std::string copy = WaitForNode(mouse.MouseName(), Origin::Uinput);
+        ASSERT_NE(copy, "") << daemon.Log();
+        NodeReader reader(copy);
+        LibinputEvents libinput(copy);
+        ASSERT_TRUE(libinput.Ready());
+        const CopyTotals totals = SpinAndRead(mouse, reader, c.steps, true);
+        const LibinputScroll scroll = libinput.Stop();
+
+        // One run up: p * sum / q, truncated once; whole speeds multiply each
+        // event, and keep the notches on the detents.
+        const int64_t expected = kStep * c.steps * c.p / c.q;
+        EXPECT_EQ(totals.fine, expected);
+        EXPECT_EQ(totals.notches, c.q == 1 ? c.p * c.steps / 4 : expected / 120);
+        EXPECT_EQ(totals.faults, "");
+        EXPECT_EQ(-scroll.vertical, static_cast<double>(expected)) << scroll.log;
+        EXPECT_FALSE(scroll.kernelBug) << scroll.log;
+        EXPECT_EQ(daemon.Stop(), 0);
+        ASSERT_TRUE(WaitForNodeGone(copy));
+    }
+}
+
+TEST(DaemonSpeed, EachMouseRunsItsBlockAndAReloadChangesThem)
+{
+    SpeedMouse byIds("Spindrel Speed A", 0x6201);
+    SpeedMouse byName("Spindrel Speed B", 0x6202);
+    SpeedMouse plain("Spindrel Speed C", 0x6203);
+    const auto settings = [](const std::string& speedA, const std::string& extraB) {
+        return "wheel_speed 2\n"
+               "device 1d50:6201 {\n"
+               "  wheel_speed " +
+               speedA +
+               "\n"
+               "  invert_vertical yes\n"
+               "}\n"
+               "device \"Spindrel Speed B Mouse\" {\n"
+               "  wheel_speed 3\n" +
+               extraB + "}\n";
+    };
+    DaemonRun daemon(settings("1/2", ""));
+    ASSERT_TRUE(daemon.HasStarted()) << daemon.Log();
+    const std::string copyA = WaitForNode(byIds.MouseName(), Origin::Uinput);
+    const std::string copyB = WaitForNode(byName.MouseName(), Origin::Uinput);
+    const std::string copyC = WaitForNode(plain.MouseName(), Origin::Uinput);
+    ASSERT_NE(copyA, "") << daemon.Log();
+    ASSERT_NE(copyB, "") << daemon.Log();
+    ASSERT_NE(copyC, "") << daemon.Log();
+
+    EXPECT_NE(Listed(byIds.Node()).find("runs the block on line 2 (device \"1d50:6201\")"),
+              std::string::npos)
+        << Listed(byIds.Node());
+    EXPECT_NE(Listed(byName.Node())
+                  .find("runs the block on line 6 (device \"Spindrel Speed B Mouse\")"),
+              std::string::npos)
+        << Listed(byName.Node());
+    EXPECT_NE(Listed(plain.Node()).find("runs the top-level settings"), std::string::npos)
+        << Listed(plain.Node());
+    const CommandResult explained =
+        RunCommand(std::string(SPINDREL_COMMAND) + " explain --device " + byIds.Node() + " " +
+                   DaemonRun::kSettings + " 2>&1");
+    EXPECT_NE(explained.out.find("spindrel daemon runs the block on line 2"), std::string::npos)
+        << explained.out;
+    EXPECT_NE(explained.out.find("wheel_speed             1/2 (0.5)"), std::string::npos)
+        << explained.out;
+
+    // Two notches up each: 240 units, each copy at its own speed.
+    const auto spun = [](SpeedMouse& mouse, const std::string& copy) {
+        NodeReader reader(copy);
+        return SpinAndRead(mouse, reader, 8, true);
+    };
+    CopyTotals a = spun(byIds, copyA), b = spun(byName, copyB), c = spun(plain, copyC);
+    EXPECT_EQ(a.fine, -120) << "by ids: 1/2, inverted";
+    EXPECT_EQ(a.notches, -1);
+    EXPECT_EQ(b.fine, 720) << "by name: 3";
+    EXPECT_EQ(b.notches, 6);
+    EXPECT_EQ(c.fine, 480) << "the top level: 2";
+    EXPECT_EQ(c.notches, 4);
+
+    ASSERT_TRUE(Reload(daemon, settings("1/4", "")));
+    a = spun(byIds, copyA);
+    EXPECT_EQ(a.fine, -60) << "the copy follows the block read again";
+    EXPECT_EQ(a.notches, 0);
+
+    // ignore yes lets the mouse go: its copy goes, and it is free again.
+    ASSERT_TRUE(Reload(daemon, settings("1/4", "  ignore yes\n")));
+    EXPECT_TRUE(WaitForNodeGone(copyB)) << daemon.Log();
+    EXPECT_TRUE(WaitUntil([&] { return Grabbable(byName.Node()); })) << daemon.Log();
+    EXPECT_NE(Listed(byName.Node()).find("leave"), std::string::npos) << Listed(byName.Node());
+    EXPECT_NE(Listed(byName.Node()).find("ignored by the block on line 6"), std::string::npos)
+        << Listed(byName.Node());
+
+    ASSERT_TRUE(Reload(daemon, settings("1/4", "")));
+    const std::string again = WaitForNode(byName.MouseName(), Origin::Uinput);
+    ASSERT_NE(again, "") << daemon.Log();
+    b = spun(byName, again);
+    EXPECT_EQ(b.fine, 720) << "taken again, at its speed";
+    EXPECT_EQ(daemon.Stop(), 0);
+}
+
+TEST(DaemonSpeed, ACopyWithoutHighResolutionIsMadeOnceNoButtonIsHeld)
+{
+    SpeedMouse mouse("Spindrel Coarse Wheel", 0x6204);
+    DaemonRun daemon("# the defaults\n");
+    const std::string copy = WaitForNode(mouse.MouseName(), Origin::Uinput);
+    ASSERT_NE(copy, "") << daemon.Log();
+    EXPECT_TRUE(HasCode(copy, REL_WHEEL_HI_RES));
+
+    mouse.Device().Send(MouseReport(0, 1)); // the left button down
+    ASSERT_TRUE(Reload(daemon, "high_resolution_wheel no\n"));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(HasCode(copy, REL_WHEEL_HI_RES)) << "the same copy while a button is held";
+    mouse.Device().Send(MouseReport(0, 0));
+    EXPECT_TRUE(WaitForNodeGone(copy)) << daemon.Log();
+    const std::string coarse = WaitForNode(mouse.MouseName(), Origin::Uinput);
+    ASSERT_NE(coarse, "") << daemon.Log();
+    EXPECT_FALSE(HasCode(coarse, REL_WHEEL_HI_RES));
+    EXPECT_FALSE(HasCode(coarse, REL_HWHEEL_HI_RES));
+
+    // Its notches are made from the mouse's high resolution, as the kernel
+    // makes them, and only those.
+    NodeReader reader(coarse);
+    LibinputEvents libinput(coarse);
+    ASSERT_TRUE(libinput.Ready());
+    const CopyTotals totals = SpinAndRead(mouse, reader, 8, false);
+    const LibinputScroll scroll = libinput.Stop();
+    EXPECT_EQ(totals.notches, 2);
+    EXPECT_EQ(totals.faults, "");
+    EXPECT_EQ(-scroll.vertical, 240.0) << scroll.log;
+    EXPECT_FALSE(scroll.kernelBug) << scroll.log;
+    EXPECT_EQ(daemon.Stop(), 0);
+}
+
+} // namespace
