@@ -9,7 +9,7 @@
 #include "bench/EvdevStreams.h"
 #include "daemon/KernelModifiers.h"
 #include "evdev/EvdevFrames.h"
-#include "evdev/LinuxDefaults.h"
+#include "evdev/LinuxSettings.h"
 #include "harness/TempDir.h"
 #include "hosting/LoadedFilter.h"
 
@@ -62,16 +62,24 @@ void BM_DaemonFramesUnchanged(benchmark::State& state)
                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The speeds of the frame path: 1, and 7/20, which is scaled with its
+// remainders and makes the notches from the high resolution.
+const char* const kSpeeds[] = {"1", "7/20"};
+
 void BM_DaemonFramePath(benchmark::State& state)
 {
     const std::vector<input_event>& stream = Stream(static_cast<int>(state.range(0)));
-    state.SetLabel(StreamName(static_cast<int>(state.range(0))));
+    const char* speed = kSpeeds[state.range(1)];
+    state.SetLabel(std::string(StreamName(static_cast<int>(state.range(0)))) + ", at " + speed);
     TempDir dir;
     // Inversion on, so that every wheel frame is rewritten.
-    LoadedFilter settings(dir.Write("spindrel.settings", "invert_vertical yes\n"));
-    ApplyLinuxDefaults(settings.Filter(), settings.Readings());
+    LoadedFilter settings(dir.Write("spindrel.settings", std::string("invert_vertical yes\n"
+                                                                     "wheel_speed ") +
+                                                             speed + "\n"));
+    const LinuxSettings linux(settings.Source().Handle());
+    const HostRecord& record = linux.TopLevel();
     NoModifiers modifiers;
-    EvdevFrames path(settings.Filter(), nullptr, &modifiers);
+    EvdevFrames path(record.filter, record.wheel, CopyResolution::Both, nullptr, &modifiers);
     const Descriptor out("/dev/null", O_WRONLY);
     const auto writer = std::make_unique<EventWriter>(out.Get());
     for (auto _ : state) {
@@ -98,12 +106,12 @@ void BM_DaemonOneFrame(benchmark::State& state)
     TempDir dir;
     LoadedFilter settings(
         dir.Write("spindrel.settings", keyNamed ? "accel_key B_OPTION_KEY\n" : "# built-in\n"));
-    ApplyLinuxDefaults(settings.Filter(), settings.Readings());
+    const LinuxSettings linux(settings.Source().Handle());
     const Descriptor keyboard("/dev/null", O_RDONLY);
     KernelModifiers modifiers;
     for (int i = 0; i < keyboards; i++)
         modifiers.Add(keyboard.Get());
-    EvdevFrames path(settings.Filter(), nullptr, &modifiers);
+    EvdevFrames path(linux.TopLevel().filter, {}, CopyResolution::Both, nullptr, &modifiers);
     const Descriptor out("/dev/null", O_WRONLY);
     const auto writer = std::make_unique<EventWriter>(out.Get());
     const input_event frame[3] = {
@@ -120,7 +128,7 @@ void BM_DaemonOneFrame(benchmark::State& state)
 }
 
 BENCHMARK(BM_DaemonFramesUnchanged)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DaemonFramePath)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DaemonFramePath)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DaemonOneFrame)
     ->Args({0, 0, 0})
     ->ArgsProduct({{1}, {1, 4, 16, 64}, {0, 1}})
@@ -128,15 +136,18 @@ BENCHMARK(BM_DaemonOneFrame)
 
 void ReportDaemonRatios(const BenchResults& results)
 {
-    if (results.Has("BM_DaemonFramePath/0")) {
+    if (results.Has("BM_DaemonFramePath/0/0")) {
         PrintHeading("spindrel daemon's frame path: " + std::to_string(kEvents) +
-                     " events, inverted, one write a read of 64, against the frames unchanged");
+                     " events, inverted, one write a read of 64, against the frames unchanged, "
+                     "at the speed of 1 and of 7/20");
         for (int which = 0; which < 2; which++) {
             const std::string arg = "/" + std::to_string(which);
-            const double path = results.Median("BM_DaemonFramePath" + arg);
+            const double path = results.Median("BM_DaemonFramePath" + arg + "/0");
+            const double scaled = results.Median("BM_DaemonFramePath" + arg + "/1");
             const double unchanged = results.Median("BM_DaemonFramesUnchanged" + arg);
             PrintRow({StreamName(which), Nanoseconds(path), "unchanged " + Nanoseconds(unchanged),
                       Ratio("x unchanged", path / unchanged)});
+            PrintRow({"", "at 7/20 " + Nanoseconds(scaled), Ratio("x at 1", scaled / path)});
         }
     }
     const double motion = results.Median("BM_DaemonOneFrame/0/0/0");

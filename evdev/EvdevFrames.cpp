@@ -381,7 +381,11 @@ size_t EvdevFrames::ScaleAxis(bool vertical, const Scaled& in, uint32 multiplier
     axis.multiplier = multiplier;
     const WheelSpeed& speed = SpeedOf(fShape, vertical);
     const Int128 n = in.units * speed.p + axis.remainder;
-    const Int128 units = n / speed.q;
+    // A 128-bit division is many times a 64-bit one, and n fits in 64 bits
+    // but for a wheel no hand turns.
+    const Int128 units = n >= INT64_MIN && n <= INT64_MAX
+                             ? Int128{static_cast<int64>(n) / static_cast<int64>(speed.q)}
+                             : n / speed.q;
     axis.remainder = n - units * speed.q;
     if (units == 0)
         return 0;
