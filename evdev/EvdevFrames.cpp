@@ -212,9 +212,12 @@ void EvdevFrames::EndFrame(FrameSink& out)
     }
     const uint32 state = StateAtFrameEnd();
     const WheelRule rule = fFilter->RuleFor(state);
-    if (rule.bypass)
+    if (rule.bypass) {
+        // Untouched, but that the copy's rule holds.
         RestartRemainders();
-    else if (!fShape.IsWhole() || (in.fine && fCopy == CopyResolution::None))
+        if (in.classic && fCopy != CopyResolution::None)
+            GiveNotchesFineEvents();
+    } else if (!fShape.IsWhole() || (in.fine && fCopy == CopyResolution::None))
         MoveScaled(rule, in);
     else
         MoveInPlace(rule, in);
@@ -291,7 +294,7 @@ void EvdevFrames::GiveNotchesFineEvents()
     input_event added[2];
     size_t count = 0;
     for (const bool vertical : {true, false}) {
-        if (lastNotch[vertical] == nullptr || fine[vertical] || !HasFine(vertical))
+        if (notches[vertical] == 0 || fine[vertical] || !HasFine(vertical))
             continue;
         added[count] = *lastNotch[vertical];
         added[count].code = CodeOf(vertical, true);

@@ -37,7 +37,8 @@
 //   them.
 // - A notch never goes out without a high-resolution event of its axis
 //   where the copy has high resolution (a wheel of the mouse without it, or
-//   the swap, would bring one): libinput would double every later notch.
+//   the swap, would bring one), bypassed or not: libinput would double
+//   every later notch.
 // - No wheel event goes out with a value of 0, and a frame left with only
 //   its SYN_REPORT does not go out.
 //

@@ -1,20 +1,25 @@
-// libFuzzer target: arbitrary settings and event streams through the Linux
-// host's frame rewriter, read in blocks of arbitrary size. Every event that
-// is not a wheel event must come out unchanged and in order, frames whole,
-// and each wheel event as the rule says, which this file states again on its
-// own. Any crash, sanitizer report or broken invariant is a finding.
+// libFuzzer target: arbitrary settings, speeds and event streams through the
+// Linux host's frame rewriter, read in blocks of arbitrary size. Every event
+// that is not a wheel event must come out unchanged and in order, frames
+// whole; at the speed of 1, each wheel event as the rule says, which this
+// file states again on its own; at any speed, no wheel event of 0, no frame
+// of its end alone, no notch alone where the copy has high resolution and
+// no high resolution made where it has none. Any crash, sanitizer report or
+// broken invariant is a finding.
 #include "addon/ModifierNames.h"
 #include "evdev/EvdevFrames.h"
 #include "fuzz/MemoryFile.h"
 #include "harness/EventBlocks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 namespace {
 
-// The fuzzer's bytes: settings, a read size, then events of eight bytes.
+// The fuzzer's bytes: settings (the speed and the copy's resolution in
+// bytes 12 and 13), a read size, then events of eight bytes.
 const size_t kSettingsBytes = 17;
 const size_t kEventBytes = 8;
 
@@ -48,6 +53,23 @@ void Configure(Spindrel& filter, const uint8_t* bytes)
         *patterns[i] = (bytes[0] & 8) != 0 ? std::numeric_limits<float>::quiet_NaN()
                                            : static_cast<float>(value % 4);
     }
+}
+
+// Half the runs at the speed of 1, where each event is checked.
+WheelShape Shape(const uint8_t* bytes)
+{
+    static const WheelSpeed kSpeeds[] = {{1, 1}, {1, 1}, {1, 1}, {1, 1},
+                                         {7, 20}, {1, 64}, {3, 2}, {64, 1}};
+    const WheelSpeed vertical = kSpeeds[bytes[12] % 8];
+    const WheelSpeed horizontal = (bytes[12] & 8) != 0 ? WheelSpeed{5, 3} : vertical;
+    return {horizontal, vertical, true};
+}
+
+CopyResolution Resolution(const uint8_t* bytes)
+{
+    static const CopyResolution kCopies[] = {CopyResolution::Detected, CopyResolution::Both,
+                                             CopyResolution::None};
+    return kCopies[bytes[13] % 3];
 }
 
 // Mostly events that matter to the rewriter, sometimes any at all.
@@ -125,10 +147,51 @@ input_event Expected(const input_event& in, const WheelRule& rule)
     return expected;
 }
 
-// Checks one frame: in and out are its events, the SYN_REPORT last if it
-// has one.
+bool IsFine(const input_event& event)
+{
+    return event.type == EV_REL && (event.code == REL_WHEEL_HI_RES || event.code == REL_HWHEEL_HI_RES);
+}
+
+bool IsVertical(const input_event& event)
+{
+    return event.code == REL_WHEEL || event.code == REL_WHEEL_HI_RES;
+}
+
+// The high-resolution event a notch alone on its axis gets where the copy
+// has them, as the frame's last before its SYN_REPORT.
+void AddFineOfNotches(std::vector<input_event>& frame, const bool copyHasFine[2])
+{
+    int64 notches[2] = {0, 0};
+    bool fine[2] = {false, false}, notch[2] = {false, false};
+    input_event last[2]{};
+    for (const input_event& event : frame) {
+        if (!IsWheelEvent(event))
+            continue;
+        const bool vertical = IsVertical(event);
+        if (IsFine(event)) {
+            fine[vertical] = true;
+        } else {
+            notch[vertical] = true;
+            notches[vertical] += event.value;
+            last[vertical] = event;
+        }
+    }
+    for (const bool vertical : {true, false}) {
+        if (!notch[vertical] || notches[vertical] == 0 || fine[vertical] ||
+            !copyHasFine[vertical])
+            continue;
+        input_event added = last[vertical];
+        added.code = vertical ? REL_WHEEL_HI_RES : REL_HWHEEL_HI_RES;
+        added.value = static_cast<int32_t>(Clamp(notches[vertical] * 120));
+        frame.insert(frame.end() - 1, added);
+    }
+}
+
+// Checks one frame at the speed of 1: in and out are its events, the
+// SYN_REPORT last if it has one.
 void CheckFrame(const Spindrel& filter, const std::vector<input_event>& in,
-                const std::vector<input_event>& out, uint32 state, bool whole)
+                const std::vector<input_event>& out, uint32 state, bool whole,
+                const bool copyHasFine[2])
 {
     std::vector<input_event> others;
     int64 h = 0;
@@ -178,15 +241,86 @@ void CheckFrame(const Spindrel& filter, const std::vector<input_event>& in,
                 Check((event.code == REL_WHEEL_HI_RES) == rule.swap, "the fine step's axis");
             }
         }
-        Check(fine <= 1, "one high-resolution event at most");
+        Check(fine <= 1 || copyHasFine[rule.swap], "one high-resolution event at most");
         return;
     }
-    Check(in.size() == out.size(), "a first-wheel frame keeps its length");
-    for (size_t i = 0; i < in.size(); i++) {
-        const input_event expected =
-            untouched || !IsWheelEvent(in[i]) ? in[i] : Expected(in[i], rule);
-        Check(Same(out[i], expected), "each wheel event is the rule's image of its input");
+    std::vector<input_event> expected;
+    for (const input_event& event : in)
+        expected.push_back(untouched || !IsWheelEvent(event) ? event : Expected(event, rule));
+    if (whole)
+        AddFineOfNotches(expected, copyHasFine);
+    Check(out.size() == expected.size() && std::equal(out.begin(), out.end(), expected.begin(), Same),
+          "each wheel event is the rule's image of its input");
+}
+
+// At any speed: the frames that come out, whatever their wheels became.
+// Every event but the wheel's passes in order, and so does every frame's
+// SYN_REPORT, but that of a frame of wheel events alone whose wheels came to
+// nothing.
+void CheckShapedFrames(const std::vector<input_event>& in, const std::vector<input_event>& out,
+                       CopyResolution copy)
+{
+    // The kernel never passes a wheel event of 0; one in the stream may pass
+    // through, and no other is made. A copy without high resolution gets
+    // none but those that pass untouched, bypassed.
+    std::vector<input_event> others, outOthers;
+    size_t frames = 0, wheelsAlone = 0, synAlone = 0, framesOut = 0, aloneOut = 0;
+    size_t zeros = 0, zerosOut = 0, fine = 0, fineOut = 0;
+    size_t length = 0, wheels = 0; // of the frame being read, as the rewriter cuts them
+    for (const input_event& event : in) {
+        if (IsWheelEvent(event)) {
+            wheels++;
+            zeros += event.value == 0;
+            fine += IsFine(event);
+        } else if (!IsFrameEnd(event)) {
+            others.push_back(event);
+        }
+        length++;
+        if (IsFrameEnd(event)) {
+            frames++;
+            wheelsAlone += wheels > 0 && wheels + 1 == length;
+            synAlone += length == 1;
+        }
+        if (IsFrameEnd(event) || length == kMaxFrameEvents)
+            length = wheels = 0;
     }
+    std::vector<input_event> frame;
+    for (const input_event& event : out) {
+        frame.push_back(event);
+        if (IsWheelEvent(event)) {
+            zerosOut += event.value == 0;
+            fineOut += IsFine(event);
+        } else if (!IsFrameEnd(event)) {
+            outOthers.push_back(event);
+        }
+        if (!IsFrameEnd(event))
+            continue;
+        framesOut++;
+        aloneOut += frame.size() == 1;
+        if (copy == CopyResolution::Both) {
+            for (const bool vertical : {false, true}) {
+                int64 notches = 0;
+                bool hasFine = false;
+                for (const input_event& e : frame) {
+                    if (IsWheelEvent(e) && IsVertical(e) == vertical) {
+                        hasFine = hasFine || IsFine(e);
+                        notches += IsFine(e) ? 0 : e.value;
+                    }
+                }
+                Check(notches == 0 || hasFine, "no notch alone where the copy has high resolution");
+            }
+        }
+        frame.clear();
+    }
+    Check(outOthers.size() == others.size() &&
+              std::equal(others.begin(), others.end(), outOthers.begin(), Same),
+          "other events pass unchanged and in order");
+    Check(framesOut <= frames && framesOut + wheelsAlone >= frames,
+          "only a frame of wheel events alone may come to nothing");
+    Check(aloneOut <= synAlone, "no frame left with its SYN_REPORT alone");
+    Check(zerosOut <= zeros, "no wheel event of 0 made");
+    Check(copy != CopyResolution::None || fineOut <= fine,
+          "no high resolution made for a copy without it");
 }
 
 } // namespace
@@ -197,26 +331,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     Spindrel filter(nullptr, nullptr);
     Configure(filter, data);
+    const WheelShape shape = Shape(data);
+    const CopyResolution copy = Resolution(data);
     const size_t block = 1 + data[kSettingsBytes - 1] % 64;
     std::vector<input_event> in;
     for (size_t at = kSettingsBytes; at + kEventBytes <= size; at += kEventBytes)
         in.push_back(Event(data + at, static_cast<long>(in.size())));
 
-    EvdevFrames whole(filter);
-    EvdevFrames cut(filter);
+    EvdevFrames whole(filter, shape, copy);
+    EvdevFrames cut(filter, shape, copy);
     const std::vector<input_event> out = RewriteInBlocks(whole, in, std::max<size_t>(in.size(), 1));
     const std::vector<input_event> chunked = RewriteInBlocks(cut, in, block);
     Check(out.size() == chunked.size() && std::equal(out.begin(), out.end(), chunked.begin(), Same),
           "where reads cut the stream does not matter");
+    const bool anyFine = std::any_of(in.begin(), in.end(), IsFine);
+    if (!shape.IsIdentity() || (copy == CopyResolution::None && anyFine)) {
+        CheckShapedFrames(in, out, copy);
+        return 0;
+    }
 
     // Frame by frame: a SYN_REPORT ends one, and so does the event that makes
     // a run too long to be one, which goes out as it came.
     EvdevModifiers modifiers;
+    bool seen[2] = {false, false}; // an axis's high resolution, by its code
     size_t outAt = 0;
     std::vector<input_event> frame;
     for (size_t i = 0; i < in.size(); i++) {
         modifiers.Observe(in[i]);
         frame.push_back(in[i]);
+        if (IsFine(in[i]))
+            seen[IsVertical(in[i])] = true;
         const bool end = IsFrameEnd(in[i]);
         if (!end && frame.size() < kMaxFrameEvents && i + 1 < in.size())
             continue;
@@ -231,7 +375,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         Check(outEnd <= out.size(), "every frame comes out");
         const std::vector<input_event> frameOut(out.begin() + outAt, out.begin() + outEnd);
-        CheckFrame(filter, frame, frameOut, modifiers.State(), end);
+        const bool copyHasFine[2] = {copy == CopyResolution::Both || seen[0],
+                                     copy == CopyResolution::Both || seen[1]};
+        CheckFrame(filter, frame, frameOut, modifiers.State(), end, copyHasFine);
         outAt = outEnd;
         frame.clear();
     }
