@@ -13,6 +13,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+// Named for gtest, which would otherwise print the shape's bytes, padding and all.
+void PrintTo(const WheelShape& shape, std::ostream* out)
+{
+    *out << WheelSpeedText(shape.horizontal) << " across, " << WheelSpeedText(shape.vertical)
+         << " up and down" << (shape.highResolution ? "" : ", no high resolution");
+}
+
 namespace {
 
 // A thousand frames of a mouse at work: motion, buttons, both wheels in
