@@ -9,17 +9,38 @@
 #include "text/DiagnosticFormat.h"
 #include "text/WheelText.h"
 
+#include <cstdio>
+
 #include <unistd.h>
 
 namespace {
 
+// " (vertical at 12.5 notches a second, gain 1.5)", for an axis the curve
+// scaled.
+std::string PaceText(const char* axis, double speed, uint32 gain)
+{
+    if (gain == 0)
+        return "";
+    char measured[32];
+    std::snprintf(measured, sizeof measured, "%.1f", speed);
+    return std::string(" (") + axis + " at " + measured + " notches a second, gain " +
+           GainText(gain) + ")";
+}
+
 // A frame as replay prints a message, with the modifiers held: its notches
-// as they were written, or its fractions of a notch.
+// as they were written, or its fractions of a notch; with acceleration, the
+// speed measured and the gain used; a step the debounce held, as it goes
+// out.
 std::string TraceLine(const WheelFrame& frame)
 {
-    if (frame.notches)
-        return WheelLine(frame.in, frame.out, frame.modifiers);
-    return WheelLine(NotchFractions(frame.in), NotchFractions(frame.out), frame.modifiers);
+    std::string line = frame.notches ? WheelLine(frame.in, frame.out, frame.modifiers)
+                                     : WheelLine(NotchFractions(frame.in),
+                                                 NotchFractions(frame.out), frame.modifiers);
+    line.pop_back();
+    if (frame.released)
+        line = "held step out: " + line;
+    return line + PaceText("horizontal", frame.speed.h, frame.gain.h) +
+           PaceText("vertical", frame.speed.v, frame.gain.v) + '\n';
 }
 
 // A stream comes from no device a block could name, and goes to a copy of

@@ -19,6 +19,12 @@ class Discard final : public FrameSink
     void Put(const input_event*, size_t) override {}
 };
 
+FrameSink& Nowhere()
+{
+    static Discard nowhere;
+    return nowhere;
+}
+
 Descriptor Opened(const std::string& path, int flags)
 {
     Descriptor fd(open(path.c_str(), flags | O_CLOEXEC));
@@ -56,6 +62,8 @@ GrabbedMouse::GrabbedMouse(EventLoop& loop, const DeviceFacts& facts, const Host
         WatchCopy();
         fRemakeSoon = std::make_unique<EventLoop::Timer>(
             loop, [this] { Guarded(&GrabbedMouse::RemakeCopy); }, fHandlers.noMemory);
+        fReleaseSoon = std::make_unique<EventLoop::Timer>(
+            loop, [this] { Guarded(&GrabbedMouse::ReleaseDue); }, fHandlers.noMemory);
     } catch (...) {
         fCopy.reset();
         libevdev_free(fSource);
@@ -85,9 +93,17 @@ CopyResolution GrabbedMouse::Resolution() const
     return fCopy->HighResolution() ? CopyResolution::Both : CopyResolution::None;
 }
 
+FrameSink& GrabbedMouse::Out()
+{
+    return fGrabbed ? static_cast<FrameSink&>(fCopy->Out()) : Nowhere();
+}
+
 void GrabbedMouse::Rebind(const HostRecord& record)
 {
     fRecord = &record;
+    // What the debounce holds goes out as it would have; the loop writes it.
+    fFrames.Release(kEveryStep, Out());
+    fReleaseSoon->At(MonotonicNow());
     fFrames.Rebind(record.filter, record.wheel, Resolution());
     fRemake = WantsHighResolution() != fCopy->HighResolution();
     if (fRemake)
@@ -100,6 +116,8 @@ void GrabbedMouse::RemakeCopy()
         return;
     // The new copy first: the old one stays while it cannot be made.
     auto copy = std::make_unique<MouseCopy>(fSource, fFacts, WantsHighResolution());
+    fFrames.Release(kEveryStep, Out());
+    Flush();
     fCopyWatch.reset();
     fCopy = std::move(copy);
     WatchCopy();
@@ -154,8 +172,26 @@ void GrabbedMouse::TryGrab()
 
 void GrabbedMouse::Pass(size_t count, Microseconds now)
 {
-    Discard nowhere;
-    fFrames.Take(fIn, count, now, fGrabbed ? static_cast<FrameSink&>(fCopy->Out()) : nowhere);
+    fFrames.Take(fIn, count, now, Out());
+}
+
+void GrabbedMouse::Flush()
+{
+    if (const int error = fCopy->Out().Flush(); error != 0)
+        FailStep(error, "cannot write to the copy of " + Printable(fFacts.node));
+}
+
+void GrabbedMouse::ReleaseDue()
+{
+    fFrames.Release(MonotonicNow(), Out());
+    Flush();
+    ArmRelease();
+}
+
+void GrabbedMouse::ArmRelease()
+{
+    if (const std::optional<Microseconds> due = fFrames.Due())
+        fReleaseSoon->At(*due);
 }
 
 void GrabbedMouse::Read()
@@ -179,8 +215,8 @@ void GrabbedMouse::Read()
             FailStep(-status, "cannot read " + Printable(fFacts.node));
     }
     // One write for every frame of the read, each whole.
-    if (const int error = fCopy->Out().Flush(); error != 0)
-        FailStep(error, "cannot write to the copy of " + Printable(fFacts.node));
+    Flush();
+    ArmRelease();
     // Held keys postpone the grab and a new copy; the read that releases
     // the last one brings them.
     TryGrab();

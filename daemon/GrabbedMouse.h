@@ -64,6 +64,13 @@ class GrabbedMouse
     // grabbed, in one write. Throws DeviceError.
     void Read();
     void Pass(size_t count, Microseconds now);
+    // Where frames go: the copy once the device is grabbed, else nowhere.
+    FrameSink& Out();
+    // Writes what is buffered for the copy. Throws DeviceError.
+    void Flush();
+    // The debounce's held steps go out when due, by the loop's timer.
+    void ReleaseDue();
+    void ArmRelease();
     void Resync();
     // Grabs the device unless a key is held. Throws DeviceError.
     void TryGrab();
@@ -89,7 +96,8 @@ class GrabbedMouse
     bool fRemake = false; // the record wants another copy
     EvdevFrames fFrames;
     std::unique_ptr<EventLoop::Watch> fSourceWatch, fCopyWatch;
-    std::unique_ptr<EventLoop::Timer> fRemakeSoon;
+    std::unique_ptr<EventLoop::Timer> fRemakeSoon, fReleaseSoon;
+    static constexpr Microseconds kEveryStep = INT64_MAX; // a time every held step is due by
     static constexpr size_t kReadEvents = kMaxFrameEvents;
     input_event fIn[kReadEvents];
 };

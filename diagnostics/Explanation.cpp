@@ -92,16 +92,44 @@ std::string LinuxValueText(const HostRecord& record, int index)
         return WheelSpeedText(record.wheel.horizontal);
     case kHighResolutionWheel:
         return record.wheel.highResolution ? "true" : "false";
+    case kWheelAcceleration:
+        return WheelCurveText(record.wheel.curve);
+    case kWheelDebounce:
+        return record.wheel.debounce == 0 ? "off" : std::to_string(record.wheel.debounce) + " ms";
     default:
         return record.ignore ? "true" : "false";
     }
 }
 
+// The curve's gain at a few speeds, under its row.
+std::string CurveRows(const WheelCurve& curve, size_t width)
+{
+    static const int kSpeeds[] = {5, 10, 20, 40, 60, 100};
+    std::string speeds = "  notches a second", gains = "  gain";
+    speeds.resize(width, ' ');
+    gains.resize(width, ' ');
+    for (const int speed : kSpeeds) {
+        std::string one = std::to_string(speed), gain = GainText(curve.GainAt(speed));
+        const size_t column = std::max<size_t>(6, gain.size() + 1);
+        speeds += std::string(column - one.size(), ' ') + one;
+        gains += std::string(column - gain.size(), ' ') + gain;
+    }
+    return speeds + '\n' + gains + '\n';
+}
+
 std::string LinuxValueJson(const HostRecord& record, int index)
 {
     const std::string text = LinuxValueText(record, index);
-    if (kLinuxKeys[index].kind == LinuxKeyKind::Boolean)
+    switch (kLinuxKeys[index].kind) {
+    case LinuxKeyKind::Boolean:
         return text;
+    case LinuxKeyKind::Curve:
+        return '"' + text + '"';
+    case LinuxKeyKind::Window:
+        return std::to_string(record.wheel.debounce);
+    case LinuxKeyKind::Speed:
+        break;
+    }
     const WheelSpeed& speed =
         index == kWheelSpeed ? record.wheel.vertical : record.wheel.horizontal;
     return '"' + std::to_string(speed.p) + '/' + std::to_string(speed.q) + '"';
@@ -131,7 +159,11 @@ std::string LinuxProvenance(const Explained& explained, const LinuxReading& read
     case LinuxSource::Value:
         break;
     }
-    return LineOf(source, parameter->name) + ": " + Quoted(parameter->values[0]);
+    // A curve's points are its values, each one.
+    std::string values = parameter->values[0];
+    for (int32 i = 1; key.kind == LinuxKeyKind::Curve && i < parameter->value_count; i++)
+        values += std::string(" ") + parameter->values[i];
+    return LineOf(source, parameter->name) + ": " + Quoted(values);
 }
 
 // The name column holds the longest name shown.
@@ -183,6 +215,8 @@ std::string ExplainTable(const Explained& explained)
         for (int i = 0; i < kLinuxKeyCount; i++) {
             out += Row(kLinuxKeys[i].name, width, LinuxValueText(*explained.record, i),
                        LinuxProvenance(explained, explained.record->linux[i]));
+            if (i == kWheelAcceleration && explained.record->wheel.curve.IsOn())
+                out += CurveRows(explained.record->wheel.curve, width);
         }
     }
     return out;

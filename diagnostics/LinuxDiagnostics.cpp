@@ -16,19 +16,103 @@ std::string FlagText(bool flag)
 
 std::string DefaultText(const LinuxKey& key)
 {
-    return key.kind == LinuxKeyKind::Speed ? WheelSpeedText(key.speed) : FlagText(key.flag);
+    switch (key.kind) {
+    case LinuxKeyKind::Speed:
+        return WheelSpeedText(key.speed);
+    case LinuxKeyKind::Boolean:
+        return FlagText(key.flag);
+    case LinuxKeyKind::Curve:
+    case LinuxKeyKind::Window:
+        break;
+    }
+    return "off";
 }
 
-// What is wrong with the value that counts; "" when it reads.
-std::string ValueFault(const LinuxKey& key, const settings_parameter& parameter)
+std::string WindowForms()
+{
+    return "off, or whole milliseconds from " + std::to_string(kShortestDebounce) + " to " +
+           std::to_string(kLongestDebounce);
+}
+
+// For points written as numbers apart, "8 1 20 2".
+std::string PairsNote(const settings_parameter& parameter)
+{
+    for (int32 i = 0; i < parameter.value_count; i++) {
+        if (std::strchr(parameter.values[i], ':') != nullptr)
+            return "";
+    }
+    std::string note = " (the values are numbers apart";
+    if (parameter.value_count % 2 != 0)
+        note += ", and an odd number of them, " + std::to_string(parameter.value_count);
+    return note + ": write each point as SPEED:GAIN)";
+}
+
+// What is wrong with a curve; "" when it reads. *at is the value at fault.
+std::string CurveFaultText(const settings_parameter& parameter, const char** at)
+{
+    WheelCurve curve;
+    const CurveFault fault = ReadWheelCurve(parameter.values, parameter.value_count, &curve);
+    if (fault.kind == CurveFault::None)
+        return "";
+    const char* value = parameter.values[fault.index];
+    *at = value;
+    const std::string point = "point " + std::to_string(fault.index + 1) + ", " + Quoted(value);
+    switch (fault.kind) {
+    case CurveFault::None:
+    case CurveFault::NoValue:
+        break;
+    case CurveFault::NotAPoint:
+        return point + ", is not SPEED:GAIN, one word, as 8:1" + PairsNote(parameter);
+    case CurveFault::BadSpeed:
+        // A speed takes no fraction: the places are simply too many.
+        return point + ": its speed " +
+               (fault.speed == SpeedFault::TooManyPlaces
+                    ? "has more than " + std::to_string(kMaxSpeedPlaces) + " places after the point"
+                    : SpeedFaultText(fault.speed)) +
+               "; a speed is a decimal of notches a second, from 0 to " +
+               WheelSpeedText(kFastestNotchRate);
+    case CurveFault::BadGain:
+        return point + ": its gain " + SpeedFaultText(fault.speed) + "; a gain is " +
+               WheelSpeedForms();
+    case CurveFault::NotAbove:
+        return point + ": its speed is not above the speed of the point before it";
+    case CurveFault::TooManyPoints:
+        return "more than " + std::to_string(kMaxCurvePoints) + " points";
+    case CurveFault::WordWithPoints:
+        return point + ": on and off stand alone, not among points";
+    }
+    return "";
+}
+
+// What is wrong with the value that counts, told at *at; "" when it reads.
+std::string ValueFault(const LinuxKey& key, const settings_parameter& parameter, const char** at)
 {
     const std::string stays = "; " + std::string(key.name) + " stays " + DefaultText(key);
     if (parameter.value_count == 0) {
-        return key.kind == LinuxKeyKind::Speed
-                   ? std::string(key.name) + " needs a value, " + WheelSpeedForms() + stays
-                   : "";
+        switch (key.kind) {
+        case LinuxKeyKind::Speed:
+            return std::string(key.name) + " needs a value, " + WheelSpeedForms() + stays;
+        case LinuxKeyKind::Curve:
+            return std::string(key.name) + " needs a value, on, off or points SPEED:GAIN" + stays;
+        case LinuxKeyKind::Window:
+            return std::string(key.name) + " needs a value, " + WindowForms() + stays;
+        case LinuxKeyKind::Boolean:
+            break;
+        }
+        return "";
     }
     const char* value = parameter.values[0];
+    if (key.kind == LinuxKeyKind::Curve) {
+        const std::string fault = CurveFaultText(parameter, at);
+        return fault.empty() ? "" : fault + stays;
+    }
+    if (key.kind == LinuxKeyKind::Window) {
+        uint32 ms;
+        return ReadDebounceWindow(value, &ms) != WindowFault::None
+                   ? Quoted(value) + " is not a window: it is " + WindowForms() + stays +
+                         WordNotes(value)
+                   : "";
+    }
     if (key.kind == LinuxKeyKind::Boolean) {
         return settings_boolean_word(value) < 0 ? Quoted(value) + " is not a boolean word (" +
                                                       BooleanWords() + ")" + stays +
@@ -41,6 +125,14 @@ std::string ValueFault(const LinuxKey& key, const settings_parameter& parameter)
         return "";
     return Quoted(value) + " " + SpeedFaultText(fault) + ": a speed is " + WheelSpeedForms() +
            stays + WordNotes(value);
+}
+
+// Whether the key reads only its first value: a curve of points reads
+// every one.
+bool TakesOneValue(const LinuxKey& key, const settings_parameter& parameter)
+{
+    return key.kind != LinuxKeyKind::Curve || std::strcmp(parameter.values[0], "on") == 0 ||
+           std::strcmp(parameter.values[0], "off") == 0;
 }
 
 // The Linux keys given at one level: each as check tells the add-on's.
@@ -64,10 +156,11 @@ void CheckLinuxKeys(Collector& out, const settings_parameter* parameters, int32 
         const settings_parameter& counted = *given.back();
         given.pop_back();
         CheckGivenAgain(out, counted, given);
-        const std::string fault = ValueFault(key, counted);
+        const char* at = counted.value_count > 0 ? counted.values[0] : counted.name;
+        const std::string fault = ValueFault(key, counted, &at);
         if (!fault.empty())
-            out.Warn(counted.value_count > 0 ? counted.values[0] : counted.name, fault);
-        if (counted.value_count > 1) {
+            out.Warn(at, fault);
+        if (counted.value_count > 1 && TakesOneValue(key, counted)) {
             out.Warn(counted.values[1], std::string("extra values ignored: ") + key.name +
                                             " takes only its first value");
         }

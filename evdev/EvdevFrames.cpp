@@ -65,9 +65,9 @@ uint32 MultiplierOf(const WheelRule& rule)
     return rule.accelerate ? rule.factor : 1;
 }
 
-int DirectionOf(Int128 units)
+Microseconds Milliseconds(uint32 ms)
 {
-    return units > 0 ? 1 : units < 0 ? -1 : 0;
+    return Microseconds{ms} * 1000;
 }
 
 } // namespace
@@ -118,6 +118,7 @@ EvdevFrames::EvdevFrames(const Spindrel& filter, const WheelShape& shape, CopyRe
     : fFilter(&filter), fShape(shape), fCopy(copy), fTrace(trace), fSource(modifiers),
       fTested(ModifiersTested(filter))
 {
+    ResetAxes();
 }
 
 void EvdevFrames::Rebind(const Spindrel& filter, const WheelShape& shape, CopyResolution copy)
@@ -126,15 +127,21 @@ void EvdevFrames::Rebind(const Spindrel& filter, const WheelShape& shape, CopyRe
     fShape = shape;
     fCopy = copy;
     fTested = ModifiersTested(filter);
-    for (Axis& axis : fAxes)
-        axis = Axis{0, 0, 1, 0, axis.fineSeen};
+    for (Axis& axis : fAxes) {
+        const bool fineSeen = axis.fineSeen;
+        axis = Axis{};
+        axis.fineSeen = fineSeen;
+    }
+    ResetAxes();
 }
 
-void EvdevFrames::RestartRemainders()
+void EvdevFrames::ResetAxes()
 {
     for (Axis& axis : fAxes) {
         axis.remainder = 0;
         axis.direction = 0;
+        axis.pace.Reset();
+        axis.debounce = WheelDebounce(Milliseconds(fShape.debounce));
     }
 }
 
@@ -157,18 +164,79 @@ void EvdevFrames::DropUnfinished()
     fSums = Sums{};
 }
 
-void EvdevFrames::Take(const input_event* events, size_t count, Microseconds, FrameSink& out)
+void EvdevFrames::Take(const input_event* events, size_t count, Microseconds now, FrameSink& out)
 {
     fStateAsked = false;
+    fRead = now;
+    // What was due goes out before what came after it.
+    Release(now, out);
     for (size_t i = 0; i < count; i++)
         Add(events[i], out);
 }
 
+std::optional<Microseconds> EvdevFrames::Due() const
+{
+    std::optional<Microseconds> due;
+    for (const Axis& axis : fAxes) {
+        if (const std::optional<Microseconds> held = axis.debounce.Due())
+            due = due ? std::min(*due, *held) : *held;
+    }
+    return due;
+}
+
+void EvdevFrames::Release(Microseconds now, FrameSink& out)
+{
+    for (const bool vertical : {true, false}) {
+        const std::optional<Microseconds> due = fAxes[vertical].debounce.Due();
+        HeldStep step;
+        if (due && *due <= now && fAxes[vertical].debounce.Take(&step))
+            PutStep(vertical, step, out);
+    }
+}
+
 void EvdevFrames::Finish(FrameSink& out)
 {
+    PutHeld(out);
     if (fLength > 0)
         out.Put(fFrame, fLength);
     DropUnfinished();
+}
+
+void EvdevFrames::PutExpired(Microseconds time, FrameSink& out)
+{
+    for (const bool vertical : {true, false}) {
+        HeldStep step;
+        if (fAxes[vertical].debounce.Expired(time, &step))
+            PutStep(vertical, step, out);
+    }
+}
+
+void EvdevFrames::PutHeld(FrameSink& out)
+{
+    for (const bool vertical : {true, false}) {
+        HeldStep step;
+        if (fAxes[vertical].debounce.Take(&step))
+            PutStep(vertical, step, out);
+    }
+}
+
+// A held step, as a frame of its own, stamped as its last frame was.
+void EvdevFrames::PutStep(bool vertical, const HeldStep& step, FrameSink& out)
+{
+    input_event made[3];
+    size_t count = ScaleAxis(vertical, step.move, step.multiplier, step.time, made);
+    if (count == 0)
+        return;
+    made[count++] = {{}, EV_SYN, SYN_REPORT, 0};
+    timeval stamp{static_cast<time_t>(step.time / 1000000),
+                  static_cast<suseconds_t>(step.time % 1000000)};
+    for (size_t i = 0; i < count; i++) {
+        made[i].input_event_sec = stamp.tv_sec;
+        made[i].input_event_usec = stamp.tv_usec;
+    }
+    if (fTrace != nullptr)
+        Trace(Sums{}, made, count, 0, true);
+    out.Put(made, count);
 }
 
 void EvdevFrames::Add(const input_event& event, FrameSink& out)
@@ -205,6 +273,8 @@ void EvdevFrames::EndFrame(FrameSink& out)
 {
     const Sums in = fSums;
     fSums = Sums{};
+    if (fShape.debounce > 0)
+        PutExpired(EventTime(fFrame[fLength - 1]), out);
     if (!in.wheel) {
         out.Put(fFrame, fLength);
         fLength = 0;
@@ -213,16 +283,18 @@ void EvdevFrames::EndFrame(FrameSink& out)
     const uint32 state = StateAtFrameEnd();
     const WheelRule rule = fFilter->RuleFor(state);
     if (rule.bypass) {
-        // Untouched, but that the copy's rule holds.
-        RestartRemainders();
+        // Untouched, but that the copy's rule holds; what was held goes
+        // out first.
+        PutHeld(out);
+        ResetAxes();
         if (in.classic && fCopy != CopyResolution::None)
             GiveNotchesFineEvents();
-    } else if (!fShape.IsWhole() || (in.fine && fCopy == CopyResolution::None))
+    } else if (!fShape.IsWhole() || fShape.IsFelt() || (in.fine && fCopy == CopyResolution::None))
         MoveScaled(rule, in);
     else
         MoveInPlace(rule, in);
     if (fTrace != nullptr)
-        Trace(in, state);
+        Trace(in, fFrame, fLength, state, false);
     // A frame had a wheel event and more: left with its SYN_REPORT alone,
     // it says nothing.
     if (fLength > 1)
@@ -313,7 +385,7 @@ void EvdevFrames::GiveNotchesFineEvents()
 
 void EvdevFrames::MoveScaled(const WheelRule& rule, const Sums& in)
 {
-    Scaled axes[2]; // horizontal, vertical
+    AxisMove axes[2]; // horizontal, vertical
     const WheelPair<int64> notches = in.Deltas(true);
     const float h = static_cast<float>(notches.h);
     const float v = static_cast<float>(notches.v);
@@ -341,7 +413,7 @@ void EvdevFrames::MoveScaled(const WheelRule& rule, const Sums& in)
         if (secondWheel)
             continue;
         const AxisDelta<int64> delta = Moved(event, rule);
-        Scaled& axis = axes[delta.vertical];
+        AxisMove& axis = axes[delta.vertical];
         if (IsHighResolution(event.code)) {
             axis.units += delta.value;
             axis.fine = true;
@@ -354,10 +426,14 @@ void EvdevFrames::MoveScaled(const WheelRule& rule, const Sums& in)
         if (!axes[vertical].fine)
             axes[vertical].units += classic[vertical] * kHighResolutionNotch;
     }
+    const Microseconds time = EventTime(stamp);
     input_event made[4];
     size_t count = 0;
-    for (const bool vertical : {true, false})
-        count += ScaleAxis(vertical, axes[vertical], MultiplierOf(rule), made + count);
+    for (const bool vertical : {true, false}) {
+        if (fShape.debounce > 0)
+            fAxes[vertical].debounce.Offer(axes[vertical], time, fRead, MultiplierOf(rule));
+        count += ScaleAxis(vertical, axes[vertical], MultiplierOf(rule), time, made + count);
+    }
     for (size_t i = 0; i < count; i++) {
         made[i].input_event_sec = stamp.input_event_sec;
         made[i].input_event_usec = stamp.input_event_usec;
@@ -369,13 +445,15 @@ void EvdevFrames::MoveScaled(const WheelRule& rule, const Sums& in)
 
 // One axis of a scaled frame: its high-resolution event where the copy has
 // them, and the notches it completes. Returns how many events it made.
-size_t EvdevFrames::ScaleAxis(bool vertical, const Scaled& in, uint32 multiplier,
-                              input_event* out)
+size_t EvdevFrames::ScaleAxis(bool vertical, const AxisMove& in, uint32 multiplier,
+                              Microseconds time, input_event* out)
 {
-    if (!in.fine && !in.classic)
-        return 0;
     Axis& axis = fAxes[vertical];
-    const int direction = DirectionOf(in.units);
+    axis.speed = 0;
+    axis.gain = 0;
+    if (!in.Any())
+        return 0;
+    const int direction = in.Direction();
     if ((direction != 0 && axis.direction != 0 && direction != axis.direction) ||
         multiplier != axis.multiplier)
         axis.remainder = 0;
@@ -383,13 +461,22 @@ size_t EvdevFrames::ScaleAxis(bool vertical, const Scaled& in, uint32 multiplier
         axis.direction = direction;
     axis.multiplier = multiplier;
     const WheelSpeed& speed = SpeedOf(fShape, vertical);
-    const Int128 n = in.units * speed.p + axis.remainder;
+    // With a curve, the factor is p*gain/(q*256): its denominator stays as
+    // the gain changes, so the remainder carries over exactly.
+    Int128 p = speed.p, q = speed.q;
+    if (fShape.curve.IsOn()) {
+        axis.speed = direction != 0 ? axis.pace.Add(time, static_cast<int64>(in.units)) : 0;
+        axis.gain = fShape.curve.GainAt(axis.speed);
+        p *= axis.gain;
+        q *= kGainUnit;
+    }
+    const Int128 n = in.units * p + axis.remainder;
     // A 128-bit division is many times a 64-bit one, and n fits in 64 bits
     // but for a wheel no hand turns.
     const Int128 units = n >= INT64_MIN && n <= INT64_MAX
-                             ? Int128{static_cast<int64>(n) / static_cast<int64>(speed.q)}
-                             : n / speed.q;
-    axis.remainder = n - units * speed.q;
+                             ? Int128{static_cast<int64>(n) / static_cast<int64>(q)}
+                             : n / q;
+    axis.remainder = n - units * q;
     if (units == 0)
         return 0;
     // Clamped as written, and counted as written.
@@ -407,12 +494,23 @@ size_t EvdevFrames::ScaleAxis(bool vertical, const Scaled& in, uint32 multiplier
     return count;
 }
 
-void EvdevFrames::Trace(const Sums& in, uint32 state) const
+void EvdevFrames::Trace(const Sums& in, const input_event* events, size_t count, uint32 state,
+                        bool released) const
 {
     Sums out;
-    for (size_t i = 0; i < fLength; i++) {
-        if (IsWheelEvent(fFrame[i]))
-            out.Add(fFrame[i]);
+    for (size_t i = 0; i < count; i++) {
+        if (IsWheelEvent(events[i]))
+            out.Add(events[i]);
     }
-    fTrace->push_back({in.Deltas(in.classic), out.Deltas(in.classic), in.classic, state});
+    const bool notches = released ? out.classic : in.classic;
+    WheelFrame frame{in.Deltas(notches), out.Deltas(notches), notches, state};
+    frame.released = released;
+    if (fShape.curve.IsOn()) {
+        // The platform's axes: what moved on each, at the gain it took.
+        const Axis& h = fAxes[0];
+        const Axis& v = fAxes[1];
+        frame.speed = {h.speed, v.speed};
+        frame.gain = {h.gain, v.gain};
+    }
+    fTrace->push_back(frame);
 }

@@ -46,27 +46,32 @@
 #define SPINDREL_EVDEV_FRAMES_H
 
 #include "addon/Spindrel.h"
+#include "evdev/AxisMove.h"
 #include "evdev/EvdevModifiers.h"
 #include "evdev/EventPump.h"
 #include "evdev/LinuxSettings.h"
+#include "evdev/WheelDebounce.h"
+#include "evdev/WheelPace.h"
 
 #include <linux/input.h>
 
 #include <cstddef>
 #include <vector>
 
-// Wide enough for any product of the speed (a GNU extension, which
-// -Wpedantic would tell).
-__extension__ typedef __int128 Int128;
-
 // A wheel frame as the platform's wheel message, before and after: its
 // deltas in notches when it has a classic event, else in high-resolution
-// units; and the modifiers held.
+// units; and the modifiers held. With acceleration on, each axis's speed in
+// notches a second and the gain in 256ths (0 where the axis did not move);
+// a step the debounce held goes out as a frame of its own, released, with
+// no deltas in.
 struct WheelFrame
 {
     WheelPair<int64> in, out;
     bool notches;
     uint32 modifiers;
+    WheelPair<double> speed{0, 0};
+    WheelPair<uint32> gain{0, 0};
+    bool released = false;
 };
 
 // Deltas in high-resolution units as fractions of a notch.
@@ -111,14 +116,19 @@ class EvdevFrames final : public EventStage
                          std::vector<WheelFrame>* trace = nullptr,
                          ModifierSource* modifiers = nullptr);
 
+    // now is when the events were read: the debounce's held steps are due
+    // a window after it.
     void Take(const input_event* events, size_t count, Microseconds now, FrameSink& out) override;
-    // The unfinished frame goes out as it is.
+    std::optional<Microseconds> Due() const override;
+    void Release(Microseconds now, FrameSink& out) override;
+    // The held steps go out, then the unfinished frame as it is.
     void Finish(FrameSink& out) override;
 
     // Throws the unfinished frame away: the kernel dropped the rest of it.
     void DropUnfinished();
     // The settings, and the copy, from the next frame on, the unfinished
-    // one included; the speed's remainders start again.
+    // one included; the speed's remainders and measure start again. Held
+    // steps are dropped: Release them first to keep them.
     void Rebind(const Spindrel& filter, const WheelShape& shape, CopyResolution copy);
 
   private:
@@ -134,13 +144,6 @@ class EvdevFrames final : public EventStage
         WheelPair<int64> Deltas(bool notches) const;
     };
 
-    // What goes out on one axis, in the platform's direction, while the
-    // speed is scaled.
-    struct Scaled
-    {
-        Int128 units = 0; // the frame's high-resolution total, or 120 a notch
-        bool fine = false, classic = false;
-    };
     // An axis's state between frames.
     struct Axis
     {
@@ -149,9 +152,20 @@ class EvdevFrames final : public EventStage
         uint32 multiplier = 1;   // the rule's, at that frame
         int64 pending = 0;       // output not yet given out as notches
         bool fineSeen = false;   // for CopyResolution::Detected
+        WheelPace pace;
+        WheelDebounce debounce;
+        double speed = 0;        // measured at the last frame, for the trace
+        uint32 gain = 0;
     };
 
     void Add(const input_event& event, FrameSink& out);
+    // Puts the held steps: those past their window by time, a frame's
+    // stamp, or every one.
+    void PutExpired(Microseconds time, FrameSink& out);
+    void PutHeld(FrameSink& out);
+    void PutStep(bool vertical, const HeldStep& step, FrameSink& out);
+    // The axes start again: after a bypassed frame, at a Rebind.
+    void ResetAxes();
     // Rewrites the whole frame in fFrame and puts it.
     void EndFrame(FrameSink& out);
     uint32 StateAtFrameEnd();
@@ -159,12 +173,14 @@ class EvdevFrames final : public EventStage
     void MoveInPlace(const WheelRule& rule, const Sums& in);
     size_t RewriteSecondWheel(const WheelRule& rule, bool turnedUp);
     void GiveNotchesFineEvents();
-    // The frame moved by the rule with its speed scaled.
+    // The frame moved by the rule, through the debounce, with its speed and
+    // gain scaled.
     void MoveScaled(const WheelRule& rule, const Sums& in);
-    size_t ScaleAxis(bool vertical, const Scaled& in, uint32 multiplier, input_event* out);
+    size_t ScaleAxis(bool vertical, const AxisMove& in, uint32 multiplier, Microseconds time,
+                     input_event* out);
     bool HasFine(bool vertical) const;
-    void RestartRemainders();
-    void Trace(const Sums& in, uint32 state) const;
+    void Trace(const Sums& in, const input_event* events, size_t count, uint32 state,
+               bool released) const;
 
     const Spindrel* fFilter;
     WheelShape fShape;
@@ -173,9 +189,10 @@ class EvdevFrames final : public EventStage
     ModifierSource* fSource;
     uint32 fTested;
     EvdevModifiers fModifiers;
-    // The source's answer within one Take.
+    // The source's answer within one Take, and when it read the events.
     bool fStateAsked = false;
     uint32 fAsked = 0;
+    Microseconds fRead = 0;
     Sums fSums;
     Axis fAxes[2]; // horizontal, vertical
     size_t fLength = 0; // events of the unfinished frame

@@ -8,16 +8,20 @@
 
 enum class LinuxKeyKind
 {
-    Speed,  // a WheelSpeed
-    Boolean // the settings library's boolean words; the key alone is true
+    Speed,   // a WheelSpeed
+    Boolean, // the settings library's boolean words; the key alone is true
+    Curve,   // a WheelCurve: on, off, or points (WheelCurve.h)
+    Window   // the debounce's milliseconds, or off (WheelDebounce.h)
 };
 
 struct LinuxKey
 {
     const char* name;
     LinuxKeyKind kind;
-    bool blocksOnly; // read in device blocks only
-    // The value of an absent key, or of one whose value does not read.
+    const char* argument; // what it takes, for the documents
+    bool blocksOnly;      // read in device blocks only
+    // The value of an absent key, or of one whose value does not read (a
+    // curve and a window are then off).
     WheelSpeed speed;
     bool flag;
     const char* meaning; // for explain and the documents
@@ -31,6 +35,8 @@ enum LinuxKeyIndex
     kWheelSpeed,
     kHorizontalWheelSpeed,
     kHighResolutionWheel,
+    kWheelAcceleration,
+    kWheelDebounce,
     kIgnore,
     kLinuxKeyCount
 };

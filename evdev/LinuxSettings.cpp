@@ -14,10 +14,64 @@ loaded_settings ViewOf(settings_parameter* parameters, int32 count)
     return {SETTINGS_MAGIC, count, parameters, nullptr};
 }
 
+// A Linux key's value, of any kind.
+struct LinuxValue
+{
+    WheelSpeed speed;
+    bool flag = false;
+    WheelCurve curve;
+    uint32 window = 0;
+};
+
+// The value of the key alone.
+void ReadNoValue(const LinuxKey& key, LinuxReading& reading, LinuxValue& value)
+{
+    reading.source = LinuxSource::NoValue;
+    switch (key.kind) {
+    case LinuxKeyKind::Boolean:
+        value.flag = kBooleanIfNoValue;
+        break;
+    case LinuxKeyKind::Curve:
+        reading.curve = {CurveFault::NoValue};
+        value.curve = {};
+        break;
+    case LinuxKeyKind::Window:
+        reading.window = WindowFault::NotANumber;
+        value.window = 0;
+        break;
+    case LinuxKeyKind::Speed:
+        break;
+    }
+}
+
+// Reads the parameter's values into value; returns whether they read.
+bool ReadValues(const LinuxKey& key, const settings_parameter& parameter, LinuxReading& reading,
+                LinuxValue& value)
+{
+    const char* first = parameter.values[0];
+    switch (key.kind) {
+    case LinuxKeyKind::Speed:
+        reading.fault = ReadWheelSpeed(first, &value.speed);
+        return reading.fault == SpeedFault::None;
+    case LinuxKeyKind::Boolean:
+        if (const int word = settings_boolean_word(first); word >= 0) {
+            value.flag = word != 0;
+            return true;
+        }
+        return false;
+    case LinuxKeyKind::Curve:
+        reading.curve = ReadWheelCurve(parameter.values, parameter.value_count, &value.curve);
+        return reading.curve.kind == CurveFault::None;
+    case LinuxKeyKind::Window:
+        reading.window = ReadDebounceWindow(first, &value.window);
+        return reading.window == WindowFault::None;
+    }
+    return false;
+}
+
 // A Linux key as one level (the top level, or a block) gives it, into
-// *speed or *flag.
-LinuxReading ReadAt(const loaded_settings* level, const LinuxKey& key, WheelSpeed* speed,
-                    bool* flag)
+// value.
+LinuxReading ReadAt(const loaded_settings* level, const LinuxKey& key, LinuxValue& value)
 {
     LinuxReading reading{&key};
     if (level == nullptr)
@@ -26,26 +80,13 @@ LinuxReading ReadAt(const loaded_settings* level, const LinuxKey& key, WheelSpee
     case SETTINGS_KEY_ABSENT:
         return reading;
     case SETTINGS_NO_VALUE:
-        reading.source = LinuxSource::NoValue;
-        if (key.kind == LinuxKeyKind::Boolean)
-            *flag = kBooleanIfNoValue;
+        ReadNoValue(key, reading, value);
         return reading;
     case SETTINGS_VALUE:
         break;
     }
-    const char* value = reading.parameter->values[0];
-    reading.source = LinuxSource::Value;
-    if (key.kind == LinuxKeyKind::Speed) {
-        reading.fault = ReadWheelSpeed(value, speed);
-        if (reading.fault != SpeedFault::None)
-            reading.source = LinuxSource::NotRead;
-    } else {
-        const int word = settings_boolean_word(value);
-        if (word < 0)
-            reading.source = LinuxSource::NotRead;
-        else
-            *flag = word != 0;
-    }
+    reading.source = ReadValues(key, *reading.parameter, reading, value) ? LinuxSource::Value
+                                                                         : LinuxSource::NotRead;
     return reading;
 }
 
@@ -70,15 +111,14 @@ bool Given(const LinuxReading& reading)
 void ReadLinuxKeys(HostRecord& record, const loaded_settings* topLevel,
                    const loaded_settings* block)
 {
-    WheelSpeed speeds[kLinuxKeyCount];
-    bool flags[kLinuxKeyCount];
+    LinuxValue values[kLinuxKeyCount];
     for (int i = 0; i < kLinuxKeyCount; i++) {
         const LinuxKey& key = kLinuxKeys[i];
-        speeds[i] = key.speed;
-        flags[i] = key.flag;
-        LinuxReading reading = ReadAt(block, key, &speeds[i], &flags[i]);
+        values[i].speed = key.speed;
+        values[i].flag = key.flag;
+        LinuxReading reading = ReadAt(block, key, values[i]);
         if (!Given(reading) && !key.blocksOnly)
-            reading = ReadAt(topLevel, key, &speeds[i], &flags[i]);
+            reading = ReadAt(topLevel, key, values[i]);
         record.linux[i] = reading;
     }
     // A block's wheel_speed is its speed on both axes, over a top-level
@@ -87,12 +127,14 @@ void ReadLinuxKeys(HostRecord& record, const loaded_settings* topLevel,
     const bool blockSetsSpeed = IsIn(block, record.linux[kWheelSpeed].parameter);
     if (!Given(horizontal) || (blockSetsSpeed && !IsIn(block, horizontal.parameter))) {
         horizontal = LinuxReading{&kLinuxKeys[kHorizontalWheelSpeed]};
-        speeds[kHorizontalWheelSpeed] = speeds[kWheelSpeed];
+        values[kHorizontalWheelSpeed].speed = values[kWheelSpeed].speed;
     }
-    record.wheel.vertical = speeds[kWheelSpeed];
-    record.wheel.horizontal = speeds[kHorizontalWheelSpeed];
-    record.wheel.highResolution = flags[kHighResolutionWheel];
-    record.ignore = flags[kIgnore];
+    record.wheel.vertical = values[kWheelSpeed].speed;
+    record.wheel.horizontal = values[kHorizontalWheelSpeed].speed;
+    record.wheel.highResolution = values[kHighResolutionWheel].flag;
+    record.wheel.curve = values[kWheelAcceleration].curve;
+    record.wheel.debounce = values[kWheelDebounce].window;
+    record.ignore = values[kIgnore].flag;
 }
 
 void MakeLinux(HostRecord& record, const loaded_settings* topLevel, const loaded_settings* block)

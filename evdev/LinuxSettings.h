@@ -19,6 +19,8 @@
 #include "addon/Spindrel.h"
 #include "evdev/DeviceSelector.h"
 #include "evdev/LinuxKeys.h"
+#include "evdev/WheelCurve.h"
+#include "evdev/WheelDebounce.h"
 
 #include <memory>
 #include <vector>
@@ -29,9 +31,13 @@ struct WheelShape
 {
     WheelSpeed horizontal, vertical;
     bool highResolution = true; // the copy may declare high resolution
+    WheelCurve curve;           // acceleration, when on
+    uint32 debounce = 0;        // the window of the debounce in ms; 0: off
 
     bool IsIdentity() const { return horizontal.IsOne() && vertical.IsOne(); }
     bool IsWhole() const { return horizontal.IsWhole() && vertical.IsWhole(); }
+    // Whether the acceleration or the debounce is on.
+    bool IsFelt() const { return curve.IsOn() || debounce > 0; }
 };
 
 // Where a Linux key's value came from.
@@ -45,12 +51,18 @@ enum class LinuxSource
 
 struct LinuxReading
 {
+    explicit LinuxReading(const LinuxKey* of = nullptr) : key(of) {}
+
     const LinuxKey* key;
     LinuxSource source = LinuxSource::Absent;
     // The parameter that counts, at the top level or in the block; null
     // when absent.
     const settings_parameter* parameter = nullptr;
-    SpeedFault fault = SpeedFault::None; // a speed's, when NotRead
+    // Why it did not read, when NotRead (a curve's or a window's also for
+    // the key alone, NoValue).
+    SpeedFault fault = SpeedFault::None;
+    CurveFault curve;
+    WindowFault window = WindowFault::None;
 };
 
 // One record: the filter's settings, the Linux host's, and how each key was

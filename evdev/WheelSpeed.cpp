@@ -40,9 +40,10 @@ uint64 PowerOfTen(size_t exponent)
     return power;
 }
 
-} // namespace
-
-SpeedFault ReadWheelSpeed(const char* text, WheelSpeed* speed)
+// A number as the Linux keys write it, from low to high, into *number in
+// lowest terms; a fraction only where fractions allows one.
+SpeedFault ReadNumber(const char* text, bool fractions, const WheelSpeed& low,
+                      const WheelSpeed& high, WheelSpeed* number)
 {
     const DigitRun whole = Digits(text);
     if (whole.count == 0)
@@ -56,7 +57,7 @@ SpeedFault ReadWheelSpeed(const char* text, WheelSpeed* speed)
             return SpeedFault::TooManyPlaces;
         q = PowerOfTen(places.count);
         p = p * q + places.value;
-    } else if (*whole.end == '/') {
+    } else if (*whole.end == '/' && fractions) {
         const DigitRun below = Digits(whole.end + 1);
         if (below.count == 0 || *below.end != '\0')
             return SpeedFault::NotANumber;
@@ -68,14 +69,25 @@ SpeedFault ReadWheelSpeed(const char* text, WheelSpeed* speed)
     } else if (*whole.end != '\0') {
         return SpeedFault::NotANumber;
     }
-    // p/q from 1/64 to 64, compared in integers: every product stays below
-    // 2^63.
-    if (whole.tooLong || p * kSlowestWheelSpeed.q < q * kSlowestWheelSpeed.p ||
-        p > q * kFastestWheelSpeed.p)
+    // p/q within the bounds, compared in integers: every product stays
+    // below 2^63.
+    if (whole.tooLong || p * low.q < q * low.p || p * high.q > q * high.p)
         return SpeedFault::OutOfRange;
     const uint64 divisor = std::gcd(p, q);
-    *speed = {static_cast<uint32>(p / divisor), static_cast<uint32>(q / divisor)};
+    *number = {static_cast<uint32>(p / divisor), static_cast<uint32>(q / divisor)};
     return SpeedFault::None;
+}
+
+} // namespace
+
+SpeedFault ReadWheelSpeed(const char* text, WheelSpeed* speed)
+{
+    return ReadNumber(text, true, kSlowestWheelSpeed, kFastestWheelSpeed, speed);
+}
+
+SpeedFault ReadNotchRate(const char* text, WheelSpeed* rate)
+{
+    return ReadNumber(text, false, {0, 1}, kFastestNotchRate, rate);
 }
 
 std::string WheelSpeedText(const WheelSpeed& speed)

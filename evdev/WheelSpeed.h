@@ -1,4 +1,4 @@
-// A wheel speed of the Linux host: an exact fraction p/q in lowest terms,
+// A wheel speed of the Linux host (and the other numbers its keys take): an exact fraction p/q in lowest terms,
 // as a settings file writes it, a decimal of at most four places ("0.35")
 // or a fraction ("7/20").
 #ifndef SPINDREL_WHEEL_SPEED_H
@@ -43,6 +43,14 @@ enum class SpeedFault
 // None when it is from 1/64 to 64; otherwise returns the fault and leaves
 // *speed alone.
 SpeedFault ReadWheelSpeed(const char* text, WheelSpeed* speed);
+
+// The fastest a wheel may be said to spin, in notches a second.
+inline constexpr WheelSpeed kFastestNotchRate{1000, 1};
+
+// Reads a rate of notches a second, as an acceleration curve's points give
+// it: a decimal as a speed is written, from 0 to kFastestNotchRate, no
+// fraction. Returns None and stores it, or the fault and leaves *rate alone.
+SpeedFault ReadNotchRate(const char* text, WheelSpeed* rate);
 
 // "2", "7/20 (0.35)", "1/3": the fraction, and its decimal when that is
 // exact in four places.

@@ -17,7 +17,9 @@
 void PrintTo(const WheelShape& shape, std::ostream* out)
 {
     *out << WheelSpeedText(shape.horizontal) << " across, " << WheelSpeedText(shape.vertical)
-         << " up and down" << (shape.highResolution ? "" : ", no high resolution");
+         << " up and down" << (shape.highResolution ? "" : ", no high resolution")
+         << (shape.curve.IsOn() ? ", accelerated" : "")
+         << (shape.debounce > 0 ? ", debounced" : "");
 }
 
 namespace {
@@ -43,7 +45,8 @@ std::vector<input_event> MouseAtWork()
     return events;
 }
 
-// At the speed of 1, and at one that is scaled with its remainders.
+// At the speed of 1, at one that is scaled with its remainders, and with
+// acceleration and debounce on as well.
 class FramePath : public ::testing::TestWithParam<WheelShape>
 {
 };
@@ -81,7 +84,22 @@ TEST_P(FramePath, AThousandFramesAllocateNothing)
     close(copy);
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, FramePath,
-                         ::testing::Values(WheelShape{}, WheelShape{{7, 20}, {3, 2}, true}));
+WheelShape Scaled()
+{
+    WheelShape shape;
+    shape.horizontal = {7, 20};
+    shape.vertical = {3, 2};
+    return shape;
+}
+
+WheelShape Felt()
+{
+    WheelShape shape = Scaled();
+    shape.curve = BuiltInCurve();
+    shape.debounce = 60;
+    return shape;
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, FramePath, ::testing::Values(WheelShape{}, Scaled(), Felt()));
 
 } // namespace

@@ -16,6 +16,14 @@
 
 namespace {
 
+// The same speed on both axes, to a copy with high resolution.
+WheelShape AtSpeed(const WheelSpeed& speed)
+{
+    WheelShape shape;
+    shape.horizontal = shape.vertical = speed;
+    return shape;
+}
+
 TEST(WheelSpeedText, ReadsExactFractionsInLowestTermsAndNothingElse)
 {
     const struct
@@ -287,7 +295,7 @@ TEST_P(SpeedTable, TheFormulaHoldsAndNotchesFollowTheHighResolution)
         sourceNotches *= 3;
     const bool outVertical = !c.rule.swap;
 
-    EvdevFrames frames(filter, WheelShape{c.speed, c.speed, true}, CopyResolution::Both, nullptr,
+    EvdevFrames frames(filter, AtSpeed(c.speed), CopyResolution::Both, nullptr,
                        &held);
     CollectedFrames collected;
     for (const input_event& event : in)
@@ -360,7 +368,7 @@ class SpeedPath : public ::testing::Test
 
 TEST_F(SpeedPath, AClassicWheelAtHalfGetsEveryOtherNotchAndNoHighResolution)
 {
-    EvdevFrames frames(filter, {{1, 2}, {1, 2}, true}, CopyResolution::None);
+    EvdevFrames frames(filter, AtSpeed({1, 2}), CopyResolution::None);
     EXPECT_EQ(Through(frames, {Wheel(1), kSyn, Wheel(1), kSyn, Wheel(1), kSyn, Wheel(1), kSyn}),
               (Stream{Wheel(1), kSyn, Wheel(1), kSyn}));
 }
@@ -390,7 +398,7 @@ TEST_F(SpeedPath, ANotchWithoutItsHighResolutionGetsOneWhereTheCopyHasThem)
     EXPECT_EQ(Through(plain, {HWheel(1), kSyn, HWheel(-2), {EV_REL, REL_X, 1}, kSyn}),
               (Stream{HWheel(1), HWheelHiRes(120), kSyn, HWheel(-2), {EV_REL, REL_X, 1},
                       HWheelHiRes(-240), kSyn}));
-    EvdevFrames doubled(filter, {{2, 1}, {2, 1}, true}, CopyResolution::Both);
+    EvdevFrames doubled(filter, AtSpeed({2, 1}), CopyResolution::Both);
     EXPECT_EQ(Through(doubled, {HWheel(1), kSyn}), (Stream{HWheel(2), HWheelHiRes(240), kSyn}));
     // spindrel evdev: only once the stream has shown the axis has them.
     EvdevFrames detected(filter, {}, CopyResolution::Detected);
@@ -400,7 +408,7 @@ TEST_F(SpeedPath, ANotchWithoutItsHighResolutionGetsOneWhereTheCopyHasThem)
 
 TEST_F(SpeedPath, AFrameLeftWithNothingDoesNotGoOutAndItsOtherEventsDo)
 {
-    EvdevFrames frames(filter, {{1, 64}, {1, 64}, true}, CopyResolution::Both);
+    EvdevFrames frames(filter, AtSpeed({1, 64}), CopyResolution::Both);
     EXPECT_EQ(Through(frames, {WheelHiRes(15), kSyn, WheelHiRes(15), {EV_KEY, BTN_LEFT, 1}, kSyn}),
               (Stream{{EV_KEY, BTN_LEFT, 1}, kSyn}));
 }
@@ -412,7 +420,7 @@ TEST_F(SpeedPath, TheRemainderRestartsWhenTheFactorChangesAndWhileBypassed)
     filter.bypass_key = B_CONTROL_KEY;
     HeldModifiers held;
     // At 1/2, +15 goes out as 7 with 1/2 left over; the next +15 makes 8.
-    EvdevFrames frames(filter, {{1, 2}, {1, 2}, true}, CopyResolution::Both, nullptr, &held);
+    EvdevFrames frames(filter, AtSpeed({1, 2}), CopyResolution::Both, nullptr, &held);
     const Stream step{WheelHiRes(15), kSyn};
     EXPECT_EQ(Through(frames, step), (Stream{WheelHiRes(7), kSyn}));
     EXPECT_EQ(Through(frames, step), (Stream{WheelHiRes(8), kSyn}));
@@ -429,9 +437,9 @@ TEST_F(SpeedPath, TheRemainderRestartsWhenTheFactorChangesAndWhileBypassed)
 
 TEST_F(SpeedPath, ARebindStartsTheNotchesAgain)
 {
-    EvdevFrames frames(filter, {{1, 2}, {1, 2}, true}, CopyResolution::Both);
+    EvdevFrames frames(filter, AtSpeed({1, 2}), CopyResolution::Both);
     EXPECT_EQ(Through(frames, {WheelHiRes(200), kSyn}), (Stream{WheelHiRes(100), kSyn}));
-    frames.Rebind(filter, {{1, 2}, {1, 2}, true}, CopyResolution::Both);
+    frames.Rebind(filter, AtSpeed({1, 2}), CopyResolution::Both);
     EXPECT_EQ(Through(frames, {WheelHiRes(200), kSyn}), (Stream{WheelHiRes(100), kSyn}))
         << "the 100 before the reload makes no notch with this one";
     EXPECT_EQ(Through(frames, {WheelHiRes(40), kSyn}), (Stream{Wheel(1), WheelHiRes(20), kSyn}));
@@ -439,9 +447,9 @@ TEST_F(SpeedPath, ARebindStartsTheNotchesAgain)
 
 TEST_F(SpeedPath, OutputIsClampedTo32BitsAndCountedAsWritten)
 {
-    EvdevFrames frames(filter, {{64, 1}, {64, 1}, true}, CopyResolution::Both);
+    EvdevFrames frames(filter, AtSpeed({64, 1}), CopyResolution::Both);
     EXPECT_EQ(Through(frames, {WheelHiRes(INT32_MIN), kSyn}), (Stream{WheelHiRes(INT32_MIN), kSyn}));
-    EvdevFrames scaled(filter, {{63, 2}, {63, 2}, true}, CopyResolution::Both);
+    EvdevFrames scaled(filter, AtSpeed({63, 2}), CopyResolution::Both);
     // 2^31-1 written, and 17895697 notches of it, 7 left over; then the
     // reversal: 3780 back, and the 7 and 3773 make 31 notches.
     EXPECT_EQ(Through(scaled, {WheelHiRes(INT32_MAX), kSyn, WheelHiRes(-120), kSyn}),

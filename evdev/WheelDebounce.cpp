@@ -1,0 +1,104 @@
+#include "evdev/WheelDebounce.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+// High-resolution units of one notch: a step more than this is a reversal.
+const Int128 kNotch = 120;
+
+Int128 Size(Int128 units)
+{
+    return units < 0 ? -units : units;
+}
+
+} // namespace
+
+WindowFault ReadDebounceWindow(const char* text, uint32* ms)
+{
+    *ms = 0;
+    if (std::strcmp(text, "off") == 0)
+        return WindowFault::None;
+    uint32 value = 0;
+    const char* at = text;
+    for (; std::isdigit(static_cast<unsigned char>(*at)); at++) {
+        // Past the longest window already: the rest only makes it longer.
+        if (value <= kLongestDebounce)
+            value = value * 10 + static_cast<uint32>(*at - '0');
+    }
+    if (at == text || *at != '\0')
+        return WindowFault::NotANumber;
+    if (value < kShortestDebounce || value > kLongestDebounce)
+        return WindowFault::OutOfRange;
+    *ms = value;
+    return WindowFault::None;
+}
+
+bool WheelDebounce::Expired(Microseconds time, HeldStep* step)
+{
+    if (!fHolding || time - fStep.time <= fWindow)
+        return false;
+    return Take(step);
+}
+
+void WheelDebounce::Offer(AxisMove& move, Microseconds time, Microseconds read, uint32 multiplier)
+{
+    const int direction = move.Direction();
+    if (direction == 0)
+        return;
+    const Microseconds previous = fLast;
+    fLast = time;
+    if (fHolding) {
+        if (direction == fDirection) {
+            // The wheel went on the old way: the step was its jump.
+            fHolding = false;
+            return;
+        }
+        fStep.move.units += move.units;
+        fStep.move.fine |= move.fine;
+        fStep.move.classic |= move.classic;
+        fStep.time = time;
+        fStepRead = read;
+        move = {};
+        if (Size(fStep.move.units) > kNotch) {
+            // More than a notch back: the reversal is plain.
+            fHolding = false;
+            fDirection = fStep.move.Direction();
+            move = fStep.move;
+        }
+        return;
+    }
+    if (fDirection != 0 && direction != fDirection && time - previous <= fWindow &&
+        Size(move.units) <= kNotch) {
+        fHolding = true;
+        fStep = {move, time, multiplier};
+        fStepRead = read;
+        move = {};
+        return;
+    }
+    fDirection = direction;
+}
+
+std::optional<Microseconds> WheelDebounce::Due() const
+{
+    if (!fHolding)
+        return std::nullopt;
+    return fStepRead + fWindow;
+}
+
+bool WheelDebounce::Take(HeldStep* step)
+{
+    if (!fHolding)
+        return false;
+    fHolding = false;
+    fDirection = fStep.move.Direction();
+    *step = fStep;
+    return true;
+}
+
+void WheelDebounce::Reset()
+{
+    fDirection = 0;
+    fHolding = false;
+}
