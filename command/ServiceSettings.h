@@ -7,9 +7,9 @@
 #define SPINDREL_SERVICE_SETTINGS_H
 
 #include "command/Console.h"
+#include "command/LinuxFile.h"
 #include "command/SettingsPath.h"
 #include "daemon/Daemon.h"
-#include "command/LinuxFile.h"
 
 #include <memory>
 #include <string>

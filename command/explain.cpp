@@ -120,9 +120,9 @@ const HostRecord& RecordFor(Console& console, const LinuxFile& file, const Selec
 #endif
     const DeviceBlock* block = BlockByText(file.Linux(), given);
     Note(console, file,
-         named + " names no device plugged in now: only the blocks' " +
-             FormPlural(given.form) + " are matched against it: spindrel daemon would run " +
-             file.BlockText(block) + " for it");
+         named + " names no device plugged in now: only the blocks' " + FormPlural(given.form) +
+             " are matched against it: spindrel daemon would run " + file.BlockText(block) +
+             " for it");
     return block != nullptr ? block->Record() : file.Linux().TopLevel();
 }
 
@@ -134,13 +134,12 @@ int RunExplain(Invocation& invocation)
     const bool addon = invocation.Has(Option::Addon);
     for (const Option other : {Option::Evdev, Option::Device}) {
         if (addon && invocation.Has(other))
-            return UsageError(invocation.verb,
-                              std::string("--") + OptionName(Option::Addon) + " and --" +
-                                  OptionName(other) +
-                                  (other == Option::Evdev
-                                       ? " are two readings of the file: give one"
-                                       : " do not go together: the add-on reads no device "
-                                         "blocks"));
+            return UsageError(
+                invocation.verb,
+                std::string("--") + OptionName(Option::Addon) + " and --" + OptionName(other) +
+                    (other == Option::Evdev ? " are two readings of the file: give one"
+                                            : " do not go together: the add-on reads no device "
+                                              "blocks"));
     }
     std::optional<Selector> device;
     if (const std::optional<std::string> named = invocation.Value(Option::Device))

@@ -54,7 +54,7 @@ struct Tracked
     DeviceFacts facts;
     const DeviceBlock* block = nullptr; // the settings' block for it, or null: the top level
     Decision decision;                  // what the rule says
-    Decision outcome;  // what became of it: for spindrel devices
+    Decision outcome;                   // what became of it: for spindrel devices
     std::unique_ptr<GrabbedMouse> mouse;
     Descriptor watched; // a keyboard's descriptor
     bool busy = false;  // another program holds the mouse
@@ -65,8 +65,7 @@ struct Tracked
 class Daemon
 {
   public:
-    explicit Daemon(const DaemonOptions& options)
-        : fOptions(options), fSettings(*options.settings)
+    explicit Daemon(const DaemonOptions& options) : fOptions(options), fSettings(*options.settings)
     {
     }
     ~Daemon()
@@ -526,11 +525,11 @@ void Daemon::OnCopyMade(const std::string& syspath)
     const auto found = fDevices.find(syspath);
     if (found == fDevices.end())
         return;
-    Say(found->second, "a new copy, " +
-                           std::string(RecordOf(found->second).wheel.highResolution
-                                           ? "with high resolution"
-                                           : "without high resolution") +
-                           ", as the settings read again say");
+    Say(found->second,
+        "a new copy, " +
+            std::string(RecordOf(found->second).wheel.highResolution ? "with high resolution"
+                                                                     : "without high resolution") +
+            ", as the settings read again say");
     fChanged = true;
 }
 

@@ -257,5 +257,3 @@ void GrabbedMouse::ReleaseKeys()
     // The copy is about to go; a failed write leaves nothing to mend.
     WriteAll(fCopy->Fd(), fIn, count * sizeof fIn[0]);
 }
-
-

@@ -190,15 +190,15 @@ std::string Row(const std::string& name, size_t width, std::string value,
 } // namespace
 
 Explained AddOnExplained(const SettingsSource& source, const Spindrel& filter,
-                       const SettingsReadings& readings)
+                         const SettingsReadings& readings)
 {
     return {source, source.Handle() != nullptr, filter, readings, false, nullptr};
 }
 
 Explained RecordExplained(const SettingsSource& source, const HostRecord& record)
 {
-    return {source, source.Handle() != nullptr, record.filter, record.readings, record.detectionOff,
-            &record};
+    return {source,          source.Handle() != nullptr, record.filter,
+            record.readings, record.detectionOff,        &record};
 }
 
 std::string ExplainTable(const Explained& explained)

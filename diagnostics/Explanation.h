@@ -23,7 +23,7 @@ struct Explained
 // The add-on's reading of a file, and the Linux host's of one of its
 // records.
 Explained AddOnExplained(const SettingsSource& source, const Spindrel& filter,
-                       const SettingsReadings& readings);
+                         const SettingsReadings& readings);
 Explained RecordExplained(const SettingsSource& source, const HostRecord& record);
 
 // One line a field (unused keys set none), in the order of kSettingKeys,

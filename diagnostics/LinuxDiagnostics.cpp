@@ -114,10 +114,10 @@ std::string ValueFault(const LinuxKey& key, const settings_parameter& parameter,
                    : "";
     }
     if (key.kind == LinuxKeyKind::Boolean) {
-        return settings_boolean_word(value) < 0 ? Quoted(value) + " is not a boolean word (" +
-                                                      BooleanWords() + ")" + stays +
-                                                      WordNotes(value)
-                                                : "";
+        return settings_boolean_word(value) < 0
+                   ? Quoted(value) + " is not a boolean word (" + BooleanWords() + ")" + stays +
+                         WordNotes(value)
+                   : "";
     }
     WheelSpeed speed;
     const SpeedFault fault = ReadWheelSpeed(value, &speed);
@@ -136,8 +136,7 @@ bool TakesOneValue(const LinuxKey& key, const settings_parameter& parameter)
 }
 
 // The Linux keys given at one level: each as check tells the add-on's.
-void CheckLinuxKeys(Collector& out, const settings_parameter* parameters, int32 count,
-                    bool inBlock)
+void CheckLinuxKeys(Collector& out, const settings_parameter* parameters, int32 count, bool inBlock)
 {
     for (const LinuxKey& key : kLinuxKeys) {
         std::vector<const settings_parameter*> given;
@@ -236,8 +235,8 @@ void CheckBlockNames(Collector& out, const DeviceBlock& block,
             continue;
         out.Warn(child.name, UnknownKey(child.name, false, known, " in a device block"));
         if (child.parameter_count > 0)
-            out.Warn(child.parameters[0].name, "blocks do not nest: the block of " +
-                                                   Quoted(child.name) + " is ignored");
+            out.Warn(child.parameters[0].name,
+                     "blocks do not nest: the block of " + Quoted(child.name) + " is ignored");
     }
 }
 
@@ -272,7 +271,9 @@ std::string LinuxKeyList()
 {
     std::string list;
     for (int i = 0; i < kLinuxKeyCount; i++)
-        list += std::string(i == 0 ? "" : i + 1 == kLinuxKeyCount ? " and " : ", ") +
+        list += std::string(i == 0                    ? ""
+                            : i + 1 == kLinuxKeyCount ? " and "
+                                                      : ", ") +
                 kLinuxKeys[i].name;
     return list;
 }

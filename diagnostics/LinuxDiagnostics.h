@@ -16,7 +16,7 @@
 // keys in a block are checked as at the top level.
 void CheckLinuxSettings(Collector& out, const LinuxSettings& linux);
 
-// "wheel_speed, horizontal_wheel_speed, high_resolution_wheel and ignore".
+// "wheel_speed, horizontal_wheel_speed, ... and ignore".
 std::string LinuxKeyList();
 
 // Why a speed's text does not read: "has more than 4 places after the

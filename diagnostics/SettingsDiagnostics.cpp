@@ -175,7 +175,8 @@ std::vector<Diagnostic> DiagnoseSettings(const LoadedFilter& file, const LinuxSe
     }
     const size_t nul = source.Bytes().find('\0');
     if (nul != std::string_view::npos)
-        out.Add(Severity::Warning, nul, "a NUL byte ends the text here; the rest of the file is ignored");
+        out.Add(Severity::Warning, nul,
+                "a NUL byte ends the text here; the rest of the file is ignored");
     const size_t carriageReturn = FirstLoneCarriageReturn(source.Bytes().substr(0, nul));
     if (carriageReturn != std::string_view::npos)
         out.Add(Severity::Warning, carriageReturn, LoneCarriageReturnMessage());

@@ -113,8 +113,9 @@ std::string LinuxKeys()
     std::string out;
     for (const LinuxKey& key : kLinuxKeys) {
         const bool speed = key.kind == LinuxKeyKind::Speed;
-        out += std::string(".TP\n.BI ") + Troff(key.name) + (speed ? " \" SPEED\"" : " \" yes|no\"") +
-               '\n' + Troff(key.meaning) + "; by default " +
+        out += std::string(".TP\n.BI ") + Troff(key.name) +
+               (speed ? " \" SPEED\"" : " \" yes|no\"") + '\n' + Troff(key.meaning) +
+               "; by default " +
                (speed ? (&key == &kLinuxKeys[kHorizontalWheelSpeed]
                              ? std::string("that of ") + kLinuxKeys[kWheelSpeed].name
                              : WheelSpeedText(key.speed))

@@ -76,7 +76,8 @@ Selector ReadSelector(const std::string& text)
     Selector selector{text, SelectorForm::Name};
     if (IsIds(text)) {
         selector.form = SelectorForm::Ids;
-        selector.vendor = static_cast<uint16_t>(std::strtoul(text.substr(0, 4).c_str(), nullptr, 16));
+        selector.vendor =
+            static_cast<uint16_t>(std::strtoul(text.substr(0, 4).c_str(), nullptr, 16));
         selector.product = static_cast<uint16_t>(std::strtoul(text.substr(5).c_str(), nullptr, 16));
     } else if (StartsWith(text, kInputFolder) && text.size() > sizeof kInputFolder - 1) {
         selector.form = SelectorForm::Node;

@@ -487,8 +487,8 @@ size_t EvdevFrames::ScaleAxis(bool vertical, const AxisMove& in, uint32 multipli
     axis.pending -= notches * kHighResolutionNotch;
     size_t count = 0;
     if (notches != 0)
-        out[count++] = {{}, EV_REL, CodeOf(vertical, false),
-                        Clamped(InOtherConvention(vertical, notches))};
+        out[count++] = {
+            {}, EV_REL, CodeOf(vertical, false), Clamped(InOtherConvention(vertical, notches))};
     if (HasFine(vertical))
         out[count++] = {{}, EV_REL, CodeOf(vertical, true), value};
     return count;

@@ -148,13 +148,13 @@ class EvdevFrames final : public EventStage
     struct Axis
     {
         Int128 remainder = 0;
-        int direction = 0;       // of the last frame that moved it: -1 or 1
-        uint32 multiplier = 1;   // the rule's, at that frame
-        int64 pending = 0;       // output not yet given out as notches
-        bool fineSeen = false;   // for CopyResolution::Detected
+        int direction = 0;     // of the last frame that moved it: -1 or 1
+        uint32 multiplier = 1; // the rule's, at that frame
+        int64 pending = 0;     // output not yet given out as notches
+        bool fineSeen = false; // for CopyResolution::Detected
         WheelPace pace;
         WheelDebounce debounce;
-        double speed = 0;        // measured at the last frame, for the trace
+        double speed = 0; // measured at the last frame, for the trace
         uint32 gain = 0;
     };
 
@@ -194,7 +194,7 @@ class EvdevFrames final : public EventStage
     uint32 fAsked = 0;
     Microseconds fRead = 0;
     Sums fSums;
-    Axis fAxes[2]; // horizontal, vertical
+    Axis fAxes[2];      // horizontal, vertical
     size_t fLength = 0; // events of the unfinished frame
     // Room for the events the speed adds: a notch and a high-resolution
     // event on each axis, where the frame had at least one wheel event.

@@ -70,8 +70,8 @@ const WheelCurve& BuiltInCurve()
 {
     // Flat up to 8 notches a second, past the 6.7 a classic wheel reads as
     // when turned slowly, so that reading line by line is never sped up.
-    static const WheelCurve curve{4, {{{8, 1}, {1, 1}}, {{20, 1}, {2, 1}},
-                                      {{40, 1}, {4, 1}}, {{64, 1}, {6, 1}}}};
+    static const WheelCurve curve{
+        4, {{{8, 1}, {1, 1}}, {{20, 1}, {2, 1}}, {{40, 1}, {4, 1}}, {{64, 1}, {6, 1}}}};
     return curve;
 }
 
@@ -94,7 +94,8 @@ CurveFault ReadWheelCurve(const char* const* values, int count, WheelCurve* curv
         if (std::strcmp(values[i], "on") == 0 || std::strcmp(values[i], "off") == 0)
             return {CurveFault::WordWithPoints, i};
         CurvePoint& point = read.points[i];
-        if (const CurveFault fault = ReadPoint(values[i], i, &point); fault.kind != CurveFault::None)
+        if (const CurveFault fault = ReadPoint(values[i], i, &point);
+            fault.kind != CurveFault::None)
             return fault;
         if (i > 0 && !IsAbove(point.speed, read.points[i - 1].speed))
             return {CurveFault::NotAbove, i};

@@ -51,7 +51,7 @@ struct CurveFault
         TooManyPoints, // more than kMaxCurvePoints
         WordWithPoints // on or off among points, or after another value
     } kind = None;
-    int index = 0;                         // the value at fault
+    int index = 0;                       // the value at fault
     SpeedFault speed = SpeedFault::None; // for BadSpeed and BadGain
 };
 

@@ -64,8 +64,8 @@ class WheelDebounce
 
   private:
     Microseconds fWindow = 0;
-    int fDirection = 0;       // of the last frame that went out
-    Microseconds fLast = 0;   // the stamp of the axis's previous frame
+    int fDirection = 0;     // of the last frame that went out
+    Microseconds fLast = 0; // the stamp of the axis's previous frame
     bool fHolding = false;
     HeldStep fStep;
     Microseconds fStepRead = 0; // when its last frame was read

@@ -108,6 +108,6 @@ std::string WheelSpeedText(const WheelSpeed& speed)
 std::string WheelSpeedForms()
 {
     return "a decimal of at most " + std::to_string(kMaxSpeedPlaces) +
-           " places (0.35) or a fraction (7/20), from " +
-           WheelSpeedText(kSlowestWheelSpeed) + " to " + WheelSpeedText(kFastestWheelSpeed);
+           " places (0.35) or a fraction (7/20), from " + WheelSpeedText(kSlowestWheelSpeed) +
+           " to " + WheelSpeedText(kFastestWheelSpeed);
 }

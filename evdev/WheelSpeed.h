@@ -1,6 +1,6 @@
-// A wheel speed of the Linux host (and the other numbers its keys take): an exact fraction p/q in lowest terms,
-// as a settings file writes it, a decimal of at most four places ("0.35")
-// or a fraction ("7/20").
+// A wheel speed of the Linux host (and the other numbers its keys take): an exact fraction p/q in
+// lowest terms, as a settings file writes it, a decimal of at most four places ("0.35") or a
+// fraction ("7/20").
 #ifndef SPINDREL_WHEEL_SPEED_H
 #define SPINDREL_WHEEL_SPEED_H
 

@@ -1,8 +1,8 @@
 // libFuzzer target: arbitrary bytes as a settings file, read as `spindrel
-// check` and `spindrel explain` read it, as the add-on and as the Linux host. The verdict must be the library's,
-// the values explained those of a filter built from the same file, and
-// everything shown must be safe on a terminal. Any crash, leak, sanitizer
-// report or broken invariant is a finding.
+// check` and `spindrel explain` read it, as the add-on and as the Linux host. The verdict must be
+// the library's, the values explained those of a filter built from the same file, and everything
+// shown must be safe on a terminal. Any crash, leak, sanitizer report or broken invariant is a
+// finding.
 #include "diagnostics/Explanation.h"
 #include "diagnostics/RecordText.h"
 #include "diagnostics/SettingsDiagnostics.h"

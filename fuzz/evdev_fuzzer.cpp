@@ -58,7 +58,7 @@ void Configure(Spindrel& filter, const uint8_t* bytes)
 // Half the runs at the speed of 1, where each event is checked.
 WheelShape Shape(const uint8_t* bytes)
 {
-    static const WheelSpeed kSpeeds[] = {{1, 1}, {1, 1}, {1, 1}, {1, 1},
+    static const WheelSpeed kSpeeds[] = {{1, 1},  {1, 1},  {1, 1}, {1, 1},
                                          {7, 20}, {1, 64}, {3, 2}, {64, 1}};
     const WheelSpeed vertical = kSpeeds[bytes[12] % 8];
     const WheelSpeed horizontal = (bytes[12] & 8) != 0 ? WheelSpeed{5, 3} : vertical;
@@ -149,7 +149,8 @@ input_event Expected(const input_event& in, const WheelRule& rule)
 
 bool IsFine(const input_event& event)
 {
-    return event.type == EV_REL && (event.code == REL_WHEEL_HI_RES || event.code == REL_HWHEEL_HI_RES);
+    return event.type == EV_REL &&
+           (event.code == REL_WHEEL_HI_RES || event.code == REL_HWHEEL_HI_RES);
 }
 
 bool IsVertical(const input_event& event)
@@ -177,8 +178,7 @@ void AddFineOfNotches(std::vector<input_event>& frame, const bool copyHasFine[2]
         }
     }
     for (const bool vertical : {true, false}) {
-        if (!notch[vertical] || notches[vertical] == 0 || fine[vertical] ||
-            !copyHasFine[vertical])
+        if (!notch[vertical] || notches[vertical] == 0 || fine[vertical] || !copyHasFine[vertical])
             continue;
         input_event added = last[vertical];
         added.code = vertical ? REL_WHEEL_HI_RES : REL_HWHEEL_HI_RES;
@@ -249,7 +249,8 @@ void CheckFrame(const Spindrel& filter, const std::vector<input_event>& in,
         expected.push_back(untouched || !IsWheelEvent(event) ? event : Expected(event, rule));
     if (whole)
         AddFineOfNotches(expected, copyHasFine);
-    Check(out.size() == expected.size() && std::equal(out.begin(), out.end(), expected.begin(), Same),
+    Check(out.size() == expected.size() &&
+              std::equal(out.begin(), out.end(), expected.begin(), Same),
           "each wheel event is the rule's image of its input");
 }
 

@@ -250,10 +250,10 @@ TEST(DaemonState, WhatTheDaemonDoesReadsBackAsWritten)
     state.process = {4321, 987654};
     state.settings = {SettingsInUse::LastGood, "/etc/spindrel/spindrel\tsettings",
                       "2026-12-25 10:04"};
-    state.devices.push_back(
-        Listed("/dev/input/event4", "Logitech\tUSB\\Receiver\n", "046d:c52b",
-               "/dev/input/by-id/usb-Logitech_USB_Receiver-event-mouse",
-               {Role::Grab, "a mouse with a wheel"}, "the block on line 3 (device \"Logitech\tUSB\")"));
+    state.devices.push_back(Listed("/dev/input/event4", "Logitech\tUSB\\Receiver\n", "046d:c52b",
+                                   "/dev/input/by-id/usb-Logitech_USB_Receiver-event-mouse",
+                                   {Role::Grab, "a mouse with a wheel"},
+                                   "the block on line 3 (device \"Logitech\tUSB\")"));
     state.devices.push_back(
         Listed("/dev/input/event2", "", "0001:0001", "", {Role::Watch, "a keyboard"}, ""));
     state.devices.push_back(Listed("/dev/input/event7", "Mouse", "1d50:6190", "",

@@ -394,6 +394,43 @@ TEST_F(EvdevCommand, RewritesWheelFramesAndTracesThem)
     EXPECT_EQ(StandardError(), "0 2 -> 1 0 B_NUM_LOCK\n0 0.5 -> 0 -0.5 B_NUM_LOCK\n");
 }
 
+// Frames stamped at the times given, in ms.
+std::string TimedBytes(const std::vector<std::pair<int, Stream>>& frames)
+{
+    std::string bytes;
+    for (const auto& [ms, events] : frames) {
+        for (const Ev& e : events) {
+            input_event event = Raw(e, 0);
+            event.input_event_sec = ms / 1000;
+            event.input_event_usec = ms % 1000 * 1000;
+            bytes.append(reinterpret_cast<const char*>(&event), sizeof event);
+        }
+    }
+    return bytes;
+}
+
+TEST_F(EvdevCommand, TracesTheSpeedAndGainOfEachFrameAndTheStepsItHeld)
+{
+    const CommandResult accelerated = RunEvdev(
+        TimedBytes({{0, {Wheel(-1), kSyn}}, {50, {Wheel(-1), kSyn}}, {100, {Wheel(-1), kSyn}}}),
+        "wheel_acceleration 8:1 20:2\n");
+    EXPECT_EQ(accelerated.status, 0);
+    EXPECT_EQ(FromBytes(accelerated.out),
+              (Stream{Wheel(-1), kSyn, Wheel(-2), kSyn, Wheel(-2), kSyn}));
+    const std::string settings = dir.Write("spindrel.settings", "wheel_debounce 60\n"
+                                                                "wheel_acceleration 8:1 20:2\n");
+    const CommandResult traced =
+        Run("evdev --trace --settings " + ShellQuoted(settings),
+            TimedBytes({{0, {Wheel(-1), kSyn}}, {50, {Wheel(-1), kSyn}}, {70, {Wheel(1), kSyn}}}));
+    EXPECT_EQ(traced.status, 0);
+    EXPECT_EQ(FromBytes(traced.out), (Stream{Wheel(-1), kSyn, Wheel(-2), kSyn, Wheel(1), kSyn}));
+    EXPECT_EQ(StandardError(), "0 1 -> 0 1 (vertical at 0.0 notches a second, gain 1)\n"
+                               "0 1 -> 0 2 (vertical at 20.0 notches a second, gain 2)\n"
+                               "0 -1 -> 0 0\n"
+                               "held step out: 0 0 -> 0 -1 (vertical at 0.0 notches a second, "
+                               "gain 1)\n");
+}
+
 // Under udevmon standard error is the journal: what check would warn about
 // shows there before the first event, and the trace shows the values as
 // they are written, clamped to 32 bits.

@@ -272,7 +272,8 @@ TEST(LinuxDiagnostics, TheAddOnsCheckNotesTheLinuxHostsPartsOnce)
     EXPECT_EQ(Warnings("wheel_speed 2\ndevice event3 {\n  speedup_factor 3x\n}\nignore\n", false),
               (std::vector<std::string>{
                   "1:1: note: the device blocks and the keys wheel_speed, "
-                  "horizontal_wheel_speed, high_resolution_wheel and ignore are read by the "
+                  "horizontal_wheel_speed, high_resolution_wheel, wheel_acceleration, "
+                  "wheel_debounce and ignore are read by the "
                   "Linux host only; the add-on ignores them"}));
     EXPECT_EQ(Warnings("invert_vertical yes\n", false), (std::vector<std::string>{}));
     EXPECT_EQ(Warnings("mouse {\n  invert_vertical yes\n}\n", false),
@@ -287,8 +288,8 @@ TEST(LinuxDiagnostics, TheAddOnsCheckNotesTheLinuxHostsPartsOnce)
 TEST(LinuxExplain, ADeviceNotPluggedInIsMatchedByItsForm)
 {
     TempDir dir;
-    const std::string file = dir.Write("spindrel.settings",
-                                       "wheel_speed 2\n"
+    const std::string file =
+        dir.Write("spindrel.settings", "wheel_speed 2\n"
                                        "device \"Trackball\" {\n  wheel_speed 1/2\n}\n"
                                        "device 046d:4082 {\n  wheel_speed 3\n}\n"
                                        "device usb-X-event-mouse {\n  wheel_speed 4\n}\n");
@@ -298,10 +299,12 @@ TEST(LinuxExplain, ADeviceNotPluggedInIsMatchedByItsForm)
         const char* speed;
         const char* note;
     } cases[] = {
-        {"Trackball", "1/2 (0.5)", "the blocks' names are matched against it: spindrel daemon "
-                                   "would run the block on line 2 (device \"Trackball\")"},
-        {"046D:4082", "3", "the blocks' ids are matched against it: spindrel daemon would run "
-                           "the block on line 5 (device \"046d:4082\")"},
+        {"Trackball", "1/2 (0.5)",
+         "the blocks' names are matched against it: spindrel daemon "
+         "would run the block on line 2 (device \"Trackball\")"},
+        {"046D:4082", "3",
+         "the blocks' ids are matched against it: spindrel daemon would run "
+         "the block on line 5 (device \"046d:4082\")"},
         {"/dev/input/by-id/usb-X-event-mouse", "4",
          "the blocks' nodes and links are matched against it: spindrel daemon would run the "
          "block on line 8 (device \"usb-X-event-mouse\")"},

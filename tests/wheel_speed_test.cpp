@@ -152,10 +152,8 @@ struct Rule
 };
 
 const Rule kRules[] = {
-    {"plain", false, false, false},
-    {"accelerated", true, false, false},
-    {"swapped", false, true, false},
-    {"inverted", false, false, true},
+    {"plain", false, false, false},  {"accelerated", true, false, false},
+    {"swapped", false, true, false}, {"inverted", false, false, true},
     {"all three", true, true, true},
 };
 
@@ -219,8 +217,8 @@ std::vector<std::vector<AxisOut>> Frames(const CollectedFrames& collected, bool 
 {
     std::vector<std::vector<AxisOut>> frames;
     for (size_t f = 0; f < collected.starts.size(); f++) {
-        const size_t end = f + 1 < collected.starts.size() ? collected.starts[f + 1]
-                                                            : collected.out.size();
+        const size_t end =
+            f + 1 < collected.starts.size() ? collected.starts[f + 1] : collected.out.size();
         std::vector<AxisOut> axes(2);
         size_t events = 0;
         for (size_t i = collected.starts[f]; i < end; i++) {
@@ -295,8 +293,7 @@ TEST_P(SpeedTable, TheFormulaHoldsAndNotchesFollowTheHighResolution)
         sourceNotches *= 3;
     const bool outVertical = !c.rule.swap;
 
-    EvdevFrames frames(filter, AtSpeed(c.speed), CopyResolution::Both, nullptr,
-                       &held);
+    EvdevFrames frames(filter, AtSpeed(c.speed), CopyResolution::Both, nullptr, &held);
     CollectedFrames collected;
     for (const input_event& event : in)
         frames.Take(&event, 1, 0, collected);
@@ -396,8 +393,13 @@ TEST_F(SpeedPath, ANotchWithoutItsHighResolutionGetsOneWhereTheCopyHasThem)
     // at the speed of 1 and scaled.
     EvdevFrames plain(filter, {}, CopyResolution::Both);
     EXPECT_EQ(Through(plain, {HWheel(1), kSyn, HWheel(-2), {EV_REL, REL_X, 1}, kSyn}),
-              (Stream{HWheel(1), HWheelHiRes(120), kSyn, HWheel(-2), {EV_REL, REL_X, 1},
-                      HWheelHiRes(-240), kSyn}));
+              (Stream{HWheel(1),
+                      HWheelHiRes(120),
+                      kSyn,
+                      HWheel(-2),
+                      {EV_REL, REL_X, 1},
+                      HWheelHiRes(-240),
+                      kSyn}));
     EvdevFrames doubled(filter, AtSpeed({2, 1}), CopyResolution::Both);
     EXPECT_EQ(Through(doubled, {HWheel(1), kSyn}), (Stream{HWheel(2), HWheelHiRes(240), kSyn}));
     // spindrel evdev: only once the stream has shown the axis has them.
@@ -448,7 +450,8 @@ TEST_F(SpeedPath, ARebindStartsTheNotchesAgain)
 TEST_F(SpeedPath, OutputIsClampedTo32BitsAndCountedAsWritten)
 {
     EvdevFrames frames(filter, AtSpeed({64, 1}), CopyResolution::Both);
-    EXPECT_EQ(Through(frames, {WheelHiRes(INT32_MIN), kSyn}), (Stream{WheelHiRes(INT32_MIN), kSyn}));
+    EXPECT_EQ(Through(frames, {WheelHiRes(INT32_MIN), kSyn}),
+              (Stream{WheelHiRes(INT32_MIN), kSyn}));
     EvdevFrames scaled(filter, AtSpeed({63, 2}), CopyResolution::Both);
     // 2^31-1 written, and 17895697 notches of it, 7 left over; then the
     // reversal: 3780 back, and the 7 and 3773 make 31 notches.

@@ -31,10 +31,10 @@ class LibinputEvents
     explicit LibinputEvents(const std::string& node)
     {
         WriteGuestFile(kLog, "");
-        fRun = std::make_unique<Started>(
-            std::vector<std::string>{"stdbuf", "-oL", "-eL", "libinput", "debug-events",
-                                     "--device", node},
-            kLog);
+        fRun =
+            std::make_unique<Started>(std::vector<std::string>{"stdbuf", "-oL", "-eL", "libinput",
+                                                               "debug-events", "--device", node},
+                                      kLog);
         fReady = WaitUntil([] { return ReadFile(kLog).find("DEVICE_ADDED") != std::string::npos; },
                            std::chrono::seconds(20));
     }

@@ -40,9 +40,8 @@ class SpeedMouse
 {
   public:
     explicit SpeedMouse(const std::string& name, uint32_t product)
-        : fName(name),
-          fDevice({name, BUS_USB, 0x1d50, product, 1},
-                  ReadHidRecording(kDevices + "ms_045e_00d1.hid").descriptor),
+        : fName(name), fDevice({name, BUS_USB, 0x1d50, product, 1},
+                               ReadHidRecording(kDevices + "ms_045e_00d1.hid").descriptor),
           fNode(WaitForNode(MouseName(), Origin::Uhid))
     {
     }
@@ -177,8 +176,8 @@ TEST(DaemonSpeed, LibinputScrollsWhatTheExactRemainderGivesAtEachSpeed)
         int64_t p, q;
         int steps; // whole notches of 4, so that the kernel's remainder stays 0
     } cases[] = {
-        {"1/2", 1, 2, 12},   {"0.35", 7, 20, 12}, {"1.5", 3, 2, 12},
-        {"2", 2, 1, 12},     {"1/64", 1, 64, 260}, {"64", 64, 1, 4},
+        {"1/2", 1, 2, 12}, {"0.35", 7, 20, 12},  {"1.5", 3, 2, 12},
+        {"2", 2, 1, 12},   {"1/64", 1, 64, 260}, {"64", 64, 1, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.speed);
@@ -233,9 +232,9 @@ TEST(DaemonSpeed, EachMouseRunsItsBlockAndAReloadChangesThem)
     EXPECT_NE(Listed(byIds.Node()).find("runs the block on line 2 (device \"1d50:6201\")"),
               std::string::npos)
         << Listed(byIds.Node());
-    EXPECT_NE(Listed(byName.Node())
-                  .find("runs the block on line 6 (device \"Spindrel Speed B Mouse\")"),
-              std::string::npos)
+    EXPECT_NE(
+        Listed(byName.Node()).find("runs the block on line 6 (device \"Spindrel Speed B Mouse\")"),
+        std::string::npos)
         << Listed(byName.Node());
     EXPECT_NE(Listed(plain.Node()).find("runs the top-level settings"), std::string::npos)
         << Listed(plain.Node());

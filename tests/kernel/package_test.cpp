@@ -109,8 +109,7 @@ TEST_F(Package, AnUpgradeFromSetupMovesOverAndTheShippedSettingsChangeNothing)
     EXPECT_FALSE(fs::exists("/etc/interception/spindrel"));
     EXPECT_FALSE(fs::exists("/etc/interception/spindrel.settings"));
     EXPECT_EQ(ReadFile(kConffile), "invert_horizontal yes\n") << "carried";
-    EXPECT_NE(installed.find("carried your /etc/interception/spindrel.settings"),
-              std::string::npos)
+    EXPECT_NE(installed.find("carried your /etc/interception/spindrel.settings"), std::string::npos)
         << installed;
 
     EXPECT_EQ(Show("ActiveState"), "active\n");
@@ -120,8 +119,8 @@ TEST_F(Package, AnUpgradeFromSetupMovesOverAndTheShippedSettingsChangeNothing)
     WriteGuestFile(kConffile, Sh(std::string("dpkg-deb --fsys-tarfile ") + SPINDREL_PACKAGE +
                                  " | tar -xO ." + kConffile));
     Sh("systemctl reload spindrel");
-    for (const uint8_t modifier : {uint8_t{0}, uint8_t{kLeftGui}, uint8_t{kLeftCtrl}, uint8_t{kLeftShift},
-                                   uint8_t{kLeftAlt}}) {
+    for (const uint8_t modifier : {uint8_t{0}, uint8_t{kLeftGui}, uint8_t{kLeftCtrl},
+                                   uint8_t{kLeftShift}, uint8_t{kLeftAlt}}) {
         SCOPED_TRACE(static_cast<int>(modifier));
         EXPECT_EQ(NotchUpUnder(modifier), fWheelUp) << "unchanged";
     }

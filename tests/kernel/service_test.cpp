@@ -249,8 +249,7 @@ TEST_F(Service, AReloadAppliesAGoodEditAndFailsOnABrokenOne)
         << journal;
     EXPECT_NE(journal.find("; the running settings stay"), std::string::npos) << journal;
     EXPECT_EQ(NotchUp(), fWheelUp) << "the running settings";
-    EXPECT_NE(Status().find(std::string(kSettings) + ":2:8: block never closed"),
-              std::string::npos)
+    EXPECT_NE(Status().find(std::string(kSettings) + ":2:8: block never closed"), std::string::npos)
         << Status();
 
     WriteGuestFile(kSettings, kInverted);
@@ -364,8 +363,7 @@ TEST_F(Service, StopLeavesNoCopyNoGrabAndNoButtonPressed)
     // Options it cannot honour are said, not a wrong role.
     const std::string options = ReadFile(kOptions);
     WriteGuestFile(kOptions, "SPINDREL_OPTIONS=--exclud\n");
-    const CommandResult unhonoured =
-        RunCommand(std::string(SPINDREL_COMMAND) + " devices 2>&1");
+    const CommandResult unhonoured = RunCommand(std::string(SPINDREL_COMMAND) + " devices 2>&1");
     EXPECT_EQ(unhonoured.status, 1);
     EXPECT_NE(unhonoured.out.find("cannot honour the options /etc/default/spindrel gives"),
               std::string::npos)
