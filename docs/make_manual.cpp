@@ -107,19 +107,29 @@ std::string VerbParagraphs()
     return out;
 }
 
+std::string DefaultOf(const LinuxKey& key)
+{
+    switch (key.kind) {
+    case LinuxKeyKind::Speed:
+        return &key == &kLinuxKeys[kHorizontalWheelSpeed]
+                   ? std::string("that of ") + kLinuxKeys[kWheelSpeed].name
+                   : WheelSpeedText(key.speed);
+    case LinuxKeyKind::Boolean:
+        return key.flag ? "yes" : "no";
+    case LinuxKeyKind::Curve:
+    case LinuxKeyKind::Window:
+        break;
+    }
+    return "off";
+}
+
 // Each key of the Linux host, its value and default.
 std::string LinuxKeys()
 {
     std::string out;
     for (const LinuxKey& key : kLinuxKeys) {
-        const bool speed = key.kind == LinuxKeyKind::Speed;
-        out += std::string(".TP\n.BI ") + Troff(key.name) +
-               (speed ? " \" SPEED\"" : " \" yes|no\"") + '\n' + Troff(key.meaning) +
-               "; by default " +
-               (speed ? (&key == &kLinuxKeys[kHorizontalWheelSpeed]
-                             ? std::string("that of ") + kLinuxKeys[kWheelSpeed].name
-                             : WheelSpeedText(key.speed))
-                      : std::string(key.flag ? "yes" : "no")) +
+        out += std::string(".TP\n.BI ") + Troff(key.name) + " \" " + Troff(key.argument) + "\"\n" +
+               Troff(key.meaning) + "; by default " + DefaultOf(key) +
                (key.blocksOnly ? ", and read in a device block only" : "") + ".\n";
     }
     return out;

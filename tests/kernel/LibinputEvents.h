@@ -19,6 +19,7 @@ struct LibinputScroll
 {
     double vertical = 0, horizontal = 0;
     int events = 0;
+    int up = 0, down = 0;   // vertical events each way
     bool kernelBug = false; // libinput said the device breaks the kernel's rules
     std::string log;
 };
@@ -55,7 +56,10 @@ class LibinputEvents
             if (line.find("POINTER_SCROLL_WHEEL") == std::string::npos)
                 continue;
             scroll.events++;
-            scroll.vertical += V120After(line, "vert ");
+            const double vertical = V120After(line, "vert ");
+            scroll.vertical += vertical;
+            scroll.up += vertical < 0;
+            scroll.down += vertical > 0;
             scroll.horizontal += V120After(line, "horiz ");
         }
         return scroll;

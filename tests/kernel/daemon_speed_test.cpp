@@ -8,6 +8,7 @@
 #include "harness/RunCommand.h"
 #include "kernel/DaemonRun.h"
 #include "kernel/LibinputEvents.h"
+#include "kernel/SpeedMouse.h"
 
 #include <gtest/gtest.h>
 
@@ -23,50 +24,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-const std::string kDevices = SPINDREL_SOURCE "/tests/kernel/devices/";
-
-// The Microsoft mouse's report 0x11: buttons, x, y, wheel, AC Pan.
-std::vector<uint8_t> MouseReport(int8_t wheel, uint8_t buttons = 0)
-{
-    return {0x11, buttons, 0, 0, static_cast<uint8_t>(wheel), 0};
-}
-
-// A step of the wheel, at the Resolution Multiplier of 4.
-const int kStep = 30;
-
-// The Microsoft mouse's descriptor under a name and ids of the test's.
-class SpeedMouse
-{
-  public:
-    explicit SpeedMouse(const std::string& name, uint32_t product)
-        : fName(name), fDevice({name, BUS_USB, 0x1d50, product, 1},
-                               ReadHidRecording(kDevices + "ms_045e_00d1.hid").descriptor),
-          fNode(WaitForNode(MouseName(), Origin::Uhid))
-    {
-    }
-
-    // The kernel names the node of its mouse collection so, as the name
-    // does not say "Mouse" already.
-    std::string MouseName() const { return fName + " Mouse"; }
-    const std::string& Node() const { return fNode; }
-    UhidDevice& Device() { return fDevice; }
-
-    // Turns the wheel a step at a time, up for a positive count, at a pace
-    // the kernel stamps and the daemon keeps up with.
-    void Spin(int steps, uint8_t buttons = 0)
-    {
-        for (int i = 0; i < std::abs(steps); i++) {
-            fDevice.Send(MouseReport(steps > 0 ? 1 : -1, buttons));
-            std::this_thread::sleep_for(10ms);
-        }
-    }
-
-  private:
-    std::string fName;
-    UhidDevice fDevice;
-    std::string fNode;
-};
 
 // What a copy wrote, frame by frame held to the rules: no wheel event of
 // 0, no notch without its high-resolution event where the copy has them.
