@@ -62,20 +62,23 @@ void BM_DaemonFramesUnchanged(benchmark::State& state)
                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The speeds of the frame path: 1, and 7/20, which is scaled with its
-// remainders and makes the notches from the high resolution.
-const char* const kSpeeds[] = {"1", "7/20"};
+// The Linux settings of the frame path: the speed of 1; 7/20, which is
+// scaled with its remainders and makes the notches from the high
+// resolution; and the speed of 1 with acceleration and debounce on.
+const char* const kShapes[] = {"wheel_speed 1\n", "wheel_speed 7/20\n",
+                               "wheel_acceleration on\nwheel_debounce 60\n"};
+const char* const kShapeNames[] = {"at 1", "at 7/20", "accelerated and debounced"};
 
 void BM_DaemonFramePath(benchmark::State& state)
 {
     const std::vector<input_event>& stream = Stream(static_cast<int>(state.range(0)));
-    const char* speed = kSpeeds[state.range(1)];
-    state.SetLabel(std::string(StreamName(static_cast<int>(state.range(0)))) + ", at " + speed);
+    const int shape = static_cast<int>(state.range(1));
+    state.SetLabel(std::string(StreamName(static_cast<int>(state.range(0)))) + ", " +
+                   kShapeNames[shape]);
     TempDir dir;
     // Inversion on, so that every wheel frame is rewritten.
-    LoadedFilter settings(dir.Write("spindrel.settings", std::string("invert_vertical yes\n"
-                                                                     "wheel_speed ") +
-                                                             speed + "\n"));
+    LoadedFilter settings(
+        dir.Write("spindrel.settings", std::string("invert_vertical yes\n") + kShapes[shape]));
     const LinuxSettings linux(settings.Source().Handle());
     const HostRecord& record = linux.TopLevel();
     NoModifiers modifiers;
@@ -128,7 +131,7 @@ void BM_DaemonOneFrame(benchmark::State& state)
 }
 
 BENCHMARK(BM_DaemonFramesUnchanged)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DaemonFramePath)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DaemonFramePath)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DaemonOneFrame)
     ->Args({0, 0, 0})
     ->ArgsProduct({{1}, {1, 4, 16, 64}, {0, 1}})
@@ -139,15 +142,18 @@ void ReportDaemonRatios(const BenchResults& results)
     if (results.Has("BM_DaemonFramePath/0/0")) {
         PrintHeading("spindrel daemon's frame path: " + std::to_string(kEvents) +
                      " events, inverted, one write a read of 64, against the frames unchanged, "
-                     "at the speed of 1 and of 7/20");
+                     "at the speed of 1 and of 7/20, and with acceleration and debounce on");
         for (int which = 0; which < 2; which++) {
             const std::string arg = "/" + std::to_string(which);
             const double path = results.Median("BM_DaemonFramePath" + arg + "/0");
             const double scaled = results.Median("BM_DaemonFramePath" + arg + "/1");
+            const double felt = results.Median("BM_DaemonFramePath" + arg + "/2");
             const double unchanged = results.Median("BM_DaemonFramesUnchanged" + arg);
             PrintRow({StreamName(which), Nanoseconds(path), "unchanged " + Nanoseconds(unchanged),
                       Ratio("x unchanged", path / unchanged)});
             PrintRow({"", "at 7/20 " + Nanoseconds(scaled), Ratio("x at 1", scaled / path)});
+            PrintRow({"", "accelerated and debounced " + Nanoseconds(felt),
+                      Ratio("x at 1", felt / path)});
         }
     }
     const double motion = results.Median("BM_DaemonOneFrame/0/0/0");

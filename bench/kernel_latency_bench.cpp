@@ -1,10 +1,9 @@
 // What a wheel frame waits in the Linux host, on Debian's kernel in the test
 // bed (bench/kernel runs it there): from the report written to a uhid mouse
 // to the frame read from the virtual copy, through spindrel daemon, and
-// through the hand-made pipeline interception -g | cat | uinput -d, which
-// any filter of that route pays at least; and read from the mouse itself,
-// the kernel's own share. Under emulation the figures are slow; side by
-// side they compare.
+// with the debounce on and off, and through the hand-made pipeline interception -g | cat | uinput
+// -d, which any filter of that route pays at least; and read from the mouse itself, the kernel's
+// own share. Under emulation the figures are slow; side by side they compare.
 #include "harness/kernel/Guest.h"
 #include "harness/kernel/HidDescriptors.h"
 #include "harness/kernel/InputNodes.h"
@@ -26,10 +25,19 @@ UhidDevice& Mouse()
     return mouse;
 }
 
-// Turns the wheel a notch, now up, now down, and reads the frame it makes;
-// or moves the mouse as much.
-void Measure(benchmark::State& state, NodeReader& out, bool wheel = true)
+// What each report does: turns the wheel a notch, now up, now down; turns
+// it up, steadily; or moves the mouse.
+enum class Turn
 {
+    Alternating,
+    Steady,
+    Motion
+};
+
+// Sends a report at a time and reads the frame it makes.
+void Measure(benchmark::State& state, NodeReader& out, Turn turn = Turn::Alternating)
+{
+    const bool wheel = turn != Turn::Motion;
     int8_t step = 1;
     for (auto _ : state) {
         MouseReport report;
@@ -39,7 +47,8 @@ void Measure(benchmark::State& state, NodeReader& out, bool wheel = true)
             state.SkipWithError("no frame came out");
             return;
         }
-        step = static_cast<int8_t>(-step);
+        if (turn != Turn::Steady)
+            step = static_cast<int8_t>(-step);
     }
 }
 
@@ -59,7 +68,7 @@ void PlugKeyboards(size_t count)
 
 // Reads a copy made by what the command starts, once it is there.
 void ThroughCopy(benchmark::State& state, const std::vector<std::string>& command,
-                 bool wheel = true)
+                 Turn turn = Turn::Alternating)
 {
     if (!InGuest()) {
         state.SkipWithError("runs in the kernel bed: bench/kernel");
@@ -75,7 +84,7 @@ void ThroughCopy(benchmark::State& state, const std::vector<std::string>& comman
     try {
         {
             NodeReader out(copy);
-            Measure(state, out, wheel);
+            Measure(state, out, turn);
         }
         // The benchmark runs this again: the next run's copy is not this one.
         running.Stop();
@@ -119,7 +128,17 @@ void BM_DaemonWatching(benchmark::State& state)
     PlugKeyboards(static_cast<size_t>(state.range(1)));
     WriteGuestFile("/tmp/bench.settings",
                    state.range(2) != 0 ? "accel_key B_OPTION_KEY\n" : "# built-in\n");
-    ThroughCopy(state, {SPINDREL_COMMAND, "daemon", "--settings", "/tmp/bench.settings"}, wheel);
+    ThroughCopy(state, {SPINDREL_COMMAND, "daemon", "--settings", "/tmp/bench.settings"},
+                wheel ? Turn::Alternating : Turn::Motion);
+}
+
+// Steady scrolling, with the debounce off and on: it never waits.
+void BM_DaemonDebounce(benchmark::State& state)
+{
+    WriteGuestFile("/tmp/bench.settings",
+                   state.range(0) != 0 ? "wheel_debounce 60\n" : "# built-in\n");
+    ThroughCopy(state, {SPINDREL_COMMAND, "daemon", "--settings", "/tmp/bench.settings"},
+                Turn::Steady);
 }
 
 BENCHMARK(BM_KernelAlone)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2);
@@ -128,6 +147,11 @@ BENCHMARK(BM_InterceptionCat)->Unit(benchmark::kMicrosecond)->UseRealTime()->Min
 BENCHMARK(BM_DaemonWatching)
     ->Args({0, 0, 0})
     ->ArgsProduct({{1}, {1, 4, 16, 64}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MinTime(2);
+BENCHMARK(BM_DaemonDebounce)
+    ->DenseRange(0, 1)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime()
     ->MinTime(2);
