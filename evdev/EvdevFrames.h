@@ -42,6 +42,19 @@
 // - No wheel event goes out with a value of 0, and a frame left with only
 //   its SYN_REPORT does not go out.
 //
+// And the Linux host's feel of the wheel, when on (WheelShape::IsFelt),
+// always on the scaled path, each axis after the rule:
+//
+// - The debounce (WheelDebounce.h) first: a frame whose axis it holds goes
+//   out without that axis's wheel events; a held step goes out later as a
+//   frame of its own, by its frames' stamps, by the clock it was read at
+//   (Due and Release), or at Finish.
+// - Then the acceleration: the axis's speed from its frames' stamps
+//   (WheelPace.h) gives a gain in 256ths (WheelCurve.h), and the factor is
+//   p*gain/(q*256), whose denominator does not change with the gain, so the
+//   remainder carries over exactly. A bypassed frame and a Rebind start the
+//   measure, the remainders and the debounce again.
+//
 #ifndef SPINDREL_EVDEV_FRAMES_H
 #define SPINDREL_EVDEV_FRAMES_H
 

@@ -61,8 +61,17 @@ WheelShape Shape(const uint8_t* bytes)
     static const WheelSpeed kSpeeds[] = {{1, 1},  {1, 1},  {1, 1}, {1, 1},
                                          {7, 20}, {1, 64}, {3, 2}, {64, 1}};
     const WheelSpeed vertical = kSpeeds[bytes[12] % 8];
-    const WheelSpeed horizontal = (bytes[12] & 8) != 0 ? WheelSpeed{5, 3} : vertical;
-    return {horizontal, vertical, true};
+    WheelShape shape;
+    shape.vertical = vertical;
+    shape.horizontal = (bytes[12] & 8) != 0 ? WheelSpeed{5, 3} : vertical;
+    // A quarter of the runs with acceleration, a quarter with a debounce
+    // window of 1 to 196 ms, a quarter with both.
+    const int feel = bytes[13] / 3 % 4;
+    if ((feel & 1) != 0)
+        shape.curve = BuiltInCurve();
+    if ((feel & 2) != 0)
+        shape.debounce = 1 + bytes[12] / 16 * 13u;
+    return shape;
 }
 
 CopyResolution Resolution(const uint8_t* bytes)
@@ -82,7 +91,10 @@ input_event Event(const uint8_t* bytes, long serial)
         REL_X, REL_Y, REL_WHEEL, REL_HWHEEL, REL_WHEEL_HI_RES, REL_HWHEEL_HI_RES};
     static const uint16_t kLeds[] = {LED_CAPSL, LED_NUML, LED_SCROLLL, LED_KANA};
     input_event event{};
-    event.input_event_sec = serial;
+    // 10 ms apart: frames come within a debounce window, and a wheel spins
+    // at speeds a curve tells apart.
+    event.input_event_sec = serial / 100;
+    event.input_event_usec = serial % 100 * 10000;
     const uint8_t code = bytes[1];
     event.value = static_cast<int32_t>(Word(bytes + 2));
     switch (bytes[0] % 6) {
@@ -259,7 +271,7 @@ void CheckFrame(const Spindrel& filter, const std::vector<input_event>& in,
 // SYN_REPORT, but that of a frame of wheel events alone whose wheels came to
 // nothing.
 void CheckShapedFrames(const std::vector<input_event>& in, const std::vector<input_event>& out,
-                       CopyResolution copy)
+                       CopyResolution copy, bool debounced)
 {
     // The kernel never passes a wheel event of 0; one in the stream may pass
     // through, and no other is made. A copy without high resolution gets
@@ -316,7 +328,8 @@ void CheckShapedFrames(const std::vector<input_event>& in, const std::vector<inp
     Check(outOthers.size() == others.size() &&
               std::equal(others.begin(), others.end(), outOthers.begin(), Same),
           "other events pass unchanged and in order");
-    Check(framesOut <= frames && framesOut + wheelsAlone >= frames,
+    // A step the debounce held goes out as a frame of its own.
+    Check((debounced || framesOut <= frames) && framesOut + wheelsAlone >= frames,
           "only a frame of wheel events alone may come to nothing");
     Check(aloneOut <= synAlone, "no frame left with its SYN_REPORT alone");
     Check(zerosOut <= zeros, "no wheel event of 0 made");
@@ -346,8 +359,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(out.size() == chunked.size() && std::equal(out.begin(), out.end(), chunked.begin(), Same),
           "where reads cut the stream does not matter");
     const bool anyFine = std::any_of(in.begin(), in.end(), IsFine);
-    if (!shape.IsIdentity() || (copy == CopyResolution::None && anyFine)) {
-        CheckShapedFrames(in, out, copy);
+    if (!shape.IsIdentity() || shape.IsFelt() || (copy == CopyResolution::None && anyFine)) {
+        CheckShapedFrames(in, out, copy, shape.debounce > 0);
         return 0;
     }
 

@@ -161,6 +161,33 @@ TEST(LinuxSettings, IgnoreIsReadInBlocksOnly)
     EXPECT_FALSE(read.linux.RecordFor(kMxMaster).ignore);
 }
 
+TEST(LinuxSettings, AccelerationAndDebounceAreOffUnlessSetAndAFaultLeavesThemOff)
+{
+    const Read read("wheel_acceleration on\nwheel_debounce 60\n"
+                    "device 046d:4082 {\n  wheel_acceleration off\n  wheel_debounce off\n}\n"
+                    "device event5 {\n  wheel_acceleration 8:1 4:2\n  wheel_debounce 500\n}\n"
+                    "device event6 {\n  wheel_acceleration 8:1 20:3/2\n}\n");
+    const LinuxSettings& linux = read.linux;
+    const WheelShape& top = linux.TopLevel().wheel;
+    EXPECT_EQ(WheelCurveText(top.curve), WheelCurveText(BuiltInCurve()));
+    EXPECT_EQ(top.debounce, 60u);
+    const WheelShape& undone = linux.RecordFor(kMxMaster).wheel;
+    EXPECT_FALSE(undone.curve.IsOn()) << "off in a block undoes the top level's";
+    EXPECT_EQ(undone.debounce, 0u);
+    DeviceIdentity other = kMxMaster;
+    other.vendor = 0x1234;
+    other.node = "/dev/input/event5";
+    const HostRecord& faulty = linux.RecordFor(other);
+    EXPECT_FALSE(faulty.wheel.curve.IsOn()) << "a curve at fault is off, not the top level's";
+    EXPECT_EQ(faulty.wheel.debounce, 0u);
+    EXPECT_EQ(faulty.linux[kWheelAcceleration].curve.kind, CurveFault::NotAbove);
+    EXPECT_EQ(faulty.linux[kWheelDebounce].window, WindowFault::OutOfRange);
+    other.node = "/dev/input/event6";
+    EXPECT_EQ(WheelCurveText(linux.RecordFor(other).wheel.curve), "8:1 20:1.5");
+    EXPECT_EQ(linux.RecordFor(other).wheel.debounce, 60u) << "what the block leaves out";
+    EXPECT_FALSE(Read("# nothing\n").linux.TopLevel().wheel.IsFelt());
+}
+
 // Every field of the record, as explain --json shows it.
 std::string Fields(const Spindrel& filter)
 {
@@ -257,6 +284,23 @@ TEST(LinuxDiagnostics, CheckTellsEachFaultOfABlockWhereItIs)
          "device event3 {\n  speedup_factor 3x\n  toggle_wheels yes\n  toggle_wheels no\n}\n",
          {"2:18: \"3x\" is not a number; speedup_factor stays 2",
           "3:3: toggle_wheels is given again on line 4, which counts; this one is ignored"}},
+        {"curves and windows that do not read",
+         "wheel_acceleration 8:1 8:2\nwheel_debounce 0\ndevice event3 {\n"
+         "  wheel_acceleration 8 1 20\n  wheel_debounce\n  wheel_acceleration 5:99\n}\n",
+         {"1:24: point 2, \"8:2\": its speed is not above the speed of the point before it; "
+          "wheel_acceleration stays off",
+          "2:16: \"0\" is not a window: it is off, or whole milliseconds from 1 to 200; "
+          "wheel_debounce stays off",
+          "4:3: wheel_acceleration is given again on line 6, which counts; this one is ignored",
+          "5:3: wheel_debounce needs a value, off, or whole milliseconds from 1 to 200; "
+          "wheel_debounce stays off",
+          "6:22: point 1, \"5:99\": its gain is out of range; a gain is a decimal of at most 4 "
+          "places (0.35) or a fraction (7/20), from 1/64 to 64; wheel_acceleration stays off"}},
+        {"points written as numbers apart",
+         "wheel_acceleration 8 1 20\n",
+         {"1:20: point 1, \"8\", is not SPEED:GAIN, one word, as 8:1 (the values are numbers "
+          "apart, and an odd number of them, 3: write each point as SPEED:GAIN); "
+          "wheel_acceleration stays off"}},
         {"ignore at the top level",
          "ignore yes\n",
          {"1:1: ignore is read only in a device block: here it has no effect"}},
