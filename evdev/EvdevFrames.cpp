@@ -65,6 +65,15 @@ uint32 MultiplierOf(const WheelRule& rule)
     return rule.accelerate ? rule.factor : 1;
 }
 
+// A wheel no hand turns may move more than 64 bits: its size, as far as
+// 64 bits hold it.
+int64 Saturated(Int128 value)
+{
+    return value > INT64_MAX    ? INT64_MAX
+           : value < -INT64_MAX ? -INT64_MAX
+                                : static_cast<int64>(value);
+}
+
 Microseconds Milliseconds(uint32 ms)
 {
     return Microseconds{ms} * 1000;
@@ -224,15 +233,15 @@ void EvdevFrames::PutHeld(FrameSink& out)
 void EvdevFrames::PutStep(bool vertical, const HeldStep& step, FrameSink& out)
 {
     input_event made[3];
+    fAxes[!vertical].speed = 0;
+    fAxes[!vertical].gain = 0;
     size_t count = ScaleAxis(vertical, step.move, step.multiplier, step.time, made);
     if (count == 0)
         return;
     made[count++] = {{}, EV_SYN, SYN_REPORT, 0};
-    timeval stamp{static_cast<time_t>(step.time / 1000000),
-                  static_cast<suseconds_t>(step.time % 1000000)};
     for (size_t i = 0; i < count; i++) {
-        made[i].input_event_sec = stamp.tv_sec;
-        made[i].input_event_usec = stamp.tv_usec;
+        made[i].input_event_sec = step.time / 1000000;
+        made[i].input_event_usec = step.time % 1000000;
     }
     if (fTrace != nullptr)
         Trace(Sums{}, made, count, 0, true);
@@ -465,7 +474,7 @@ size_t EvdevFrames::ScaleAxis(bool vertical, const AxisMove& in, uint32 multipli
     // the gain changes, so the remainder carries over exactly.
     Int128 p = speed.p, q = speed.q;
     if (fShape.curve.IsOn()) {
-        axis.speed = direction != 0 ? axis.pace.Add(time, static_cast<int64>(in.units)) : 0;
+        axis.speed = direction != 0 ? axis.pace.Add(time, Saturated(in.units)) : 0;
         axis.gain = fShape.curve.GainAt(axis.speed);
         p *= axis.gain;
         q *= kGainUnit;

@@ -29,7 +29,7 @@ struct WheelCurve
 
     bool IsOn() const { return count > 0; }
     // The gain at speed notches a second, in 256ths, rounded to the
-    // nearest; from 4 (1/64) to 16384 (64).
+    // nearest; from 4 (1/64) to 16384 (64). Only for a curve that is on.
     uint32 GainAt(double speed) const;
 };
 
