@@ -450,6 +450,24 @@ TEST_F(Feel, TheDebounceDropsAJumpBackAndDelaysAReversalOnlyWithinItsWindow)
     }
 }
 
+TEST_F(Feel, EveryFrameOfASteadySpinGoesOutInTheReadItCameIn)
+{
+    WheelShape shape;
+    shape.debounce = 200;
+    for (const Wheel& wheel : {kClassic, kEightSteps}) {
+        SCOPED_TRACE(wheel.name);
+        EvdevFrames frames(filter, shape, CopyResolution::Both);
+        const std::vector<Frame> in = Notches(wheel, 5, -1, 0, Ms(16));
+        const auto each = EachThrough(frames, in, out);
+        for (size_t i = 0; i < in.size(); i++) {
+            const Moved moved = MovedBy(each[i]);
+            EXPECT_EQ(moved.fine, -120 / wheel.steps) << "frame " << i;
+            EXPECT_EQ(moved.notches, (i + 1) % wheel.steps == 0 ? -1 : 0) << "frame " << i;
+        }
+        EXPECT_FALSE(frames.Due());
+    }
+}
+
 Stream Cooked(const std::vector<input_event>& events)
 {
     Stream stream;
