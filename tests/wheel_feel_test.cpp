@@ -8,6 +8,7 @@
 #include "evdev/WheelPace.h"
 #include "harness/EventBlocks.h"
 #include "support/Events.h"
+#include "support/FirstWheelOnly.h"
 
 #include <InterfaceDefs.h>
 
@@ -56,7 +57,9 @@ TEST(WheelCurve, ReadsOnOffOrPointsInIncreasingSpeed)
         {{"8:1", "on"}, CurveFault::WordWithPoints, 1, "off"},
         {{"1:1", "2:1", "3:1", "4:1", "5:1", "6:1", "7:1", "8:1", "9:1", "10:1", "11:1", "12:1",
           "13:1", "14:1", "15:1", "16:1", "17:1"},
-         CurveFault::TooManyPoints, 16, "off"},
+         CurveFault::TooManyPoints,
+         16,
+         "off"},
     };
     for (const auto& c : cases) {
         WheelCurve curve = BuiltInCurve();
@@ -77,7 +80,7 @@ TEST(WheelCurve, TheGainIsLinearBetweenPointsFlatBeyondThemAndIn256ths)
         double speed;
         uint32 gain;
     } cases[] = {
-        {0, 256},   {6.7, 256}, {8, 256},     {14, 384},  {20, 512},
+        {0, 256},   {6.7, 256}, {8, 256},     {14, 384},   {20, 512},
         {40, 1024}, {60, 1536}, {1000, 1536}, {8.01, 256}, // 1.000833: 256.21, to the nearest
     };
     for (const auto& c : cases)
@@ -95,12 +98,17 @@ TEST(WheelDebounce, AWindowIsWholeMillisecondsWithinItsBoundsOrOff)
         WindowFault fault;
         uint32 ms;
     } cases[] = {
-        {"60", WindowFault::None, 60},        {"1", WindowFault::None, 1},
-        {"200", WindowFault::None, 200},      {"off", WindowFault::None, 0},
-        {"0", WindowFault::OutOfRange, 0},    {"201", WindowFault::OutOfRange, 0},
+        {"60", WindowFault::None, 60},
+        {"1", WindowFault::None, 1},
+        {"200", WindowFault::None, 200},
+        {"off", WindowFault::None, 0},
+        {"0", WindowFault::OutOfRange, 0},
+        {"201", WindowFault::OutOfRange, 0},
         {"99999999999999", WindowFault::OutOfRange, 0},
-        {"60ms", WindowFault::NotANumber, 0}, {"6.5", WindowFault::NotANumber, 0},
-        {"", WindowFault::NotANumber, 0},     {"-5", WindowFault::NotANumber, 0},
+        {"60ms", WindowFault::NotANumber, 0},
+        {"6.5", WindowFault::NotANumber, 0},
+        {"", WindowFault::NotANumber, 0},
+        {"-5", WindowFault::NotANumber, 0},
     };
     for (const auto& c : cases) {
         uint32 ms = 99;
@@ -124,8 +132,15 @@ TEST(WheelPace, TheSpeedIsTheUnitsAfterTheFirstOverTheCappedGaps)
          {{0, 15}, {2083, 15}, {4166, 15}, {6250, 15}},
          45.0 / 120 / 0.00625},
         {"only the last 8 frames",
-         {{0, 1200}, {1000, 15}, {2000, 15}, {3000, 15}, {4000, 15}, {5000, 15}, {6000, 15},
-          {7000, 15}, {8000, 15}},
+         {{0, 1200},
+          {1000, 15},
+          {2000, 15},
+          {3000, 15},
+          {4000, 15},
+          {5000, 15},
+          {6000, 15},
+          {7000, 15},
+          {8000, 15}},
          7 * 15.0 / 120 / 0.007},
         {"a reversal starts again", {{0, 120}, {10000, 120}, {20000, -120}}, 0},
         {"and counts from there", {{0, 120}, {10000, -120}, {60000, -120}}, 20},
@@ -239,8 +254,7 @@ std::vector<Frame> Notches(const Wheel& wheel, int count, int direction, Microse
 }
 
 // Each frame through the stage, read at its own time; what came out of each.
-std::vector<std::vector<input_event>> EachThrough(EvdevFrames& frames,
-                                                  const std::vector<Frame>& in,
+std::vector<std::vector<input_event>> EachThrough(EvdevFrames& frames, const std::vector<Frame>& in,
                                                   Gathered& out)
 {
     std::vector<std::vector<input_event>> each;
@@ -258,12 +272,7 @@ std::vector<std::vector<input_event>> EachThrough(EvdevFrames& frames,
 class Feel : public ::testing::Test
 {
   protected:
-    Feel()
-    {
-        const float none = std::numeric_limits<float>::quiet_NaN();
-        filter.x2_up = filter.x2_down = filter.y2_up = filter.y2_down = none;
-        filter.wheel_toggle_key = 0;
-    }
+    Feel() { MatchFirstWheelOnly(filter); }
     Spindrel filter{nullptr, nullptr};
     Gathered out;
 };
@@ -282,7 +291,8 @@ std::vector<double> SpeedsOf(const std::vector<Microseconds>& times, const std::
         double moved = 0, seconds = 0;
         for (size_t j = first + 1; j <= i; j++) {
             moved += std::abs(units[j]);
-            seconds += static_cast<double>(std::min<Microseconds>(times[j] - times[j - 1], 150000)) / 1e6;
+            seconds +=
+                static_cast<double>(std::min<Microseconds>(times[j] - times[j - 1], 150000)) / 1e6;
         }
         speeds.push_back(seconds > 0 ? moved / 120 / seconds : 0);
     }
@@ -383,9 +393,9 @@ TEST_F(Feel, TheSpeedAndTheRemainderStartAgainWhileBypassed)
     const auto each = EachThrough(frames, fast, out);
     EXPECT_EQ(MovedBy(each[2]), (Moved{2, 240}));
     // A bypassed notch, then one plain: it starts from rest.
-    std::vector<input_event> bypassed = {At(Key(KEY_LEFTCTRL, 1), Ms(300)),
-                                         At(::Wheel(1), Ms(300)), At(kSyn, Ms(300)),
-                                         At(Key(KEY_LEFTCTRL, 0), Ms(350)), At(kSyn, Ms(350))};
+    std::vector<input_event> bypassed = {At(Key(KEY_LEFTCTRL, 1), Ms(300)), At(::Wheel(1), Ms(300)),
+                                         At(kSyn, Ms(300)), At(Key(KEY_LEFTCTRL, 0), Ms(350)),
+                                         At(kSyn, Ms(350))};
     frames.Take(bypassed.data(), bypassed.size(), Ms(350), out);
     EXPECT_EQ(MovedBy(out.Take()), (Moved{1, 120}));
     const auto again = EachThrough(frames, Notches(kClassic, 1, 1, Ms(400), Ms(100)), out);
@@ -515,13 +525,16 @@ TEST_F(Feel, ABypassedFrameLetsTheHeldStepOutFirst)
     WheelShape shape;
     shape.debounce = 60;
     EvdevFrames frames(filter, shape, CopyResolution::None);
-    std::vector<input_event> in = {At(::Wheel(1), 0),         At(kSyn, 0),
-                                   At(::Wheel(-1), Ms(10)),   At(kSyn, Ms(10)),
-                                   At(Key(KEY_LEFTCTRL, 1), Ms(20)), At(::Wheel(1), Ms(20)),
+    std::vector<input_event> in = {At(::Wheel(1), 0),
+                                   At(kSyn, 0),
+                                   At(::Wheel(-1), Ms(10)),
+                                   At(kSyn, Ms(10)),
+                                   At(Key(KEY_LEFTCTRL, 1), Ms(20)),
+                                   At(::Wheel(1), Ms(20)),
                                    At(kSyn, Ms(20))};
     frames.Take(in.data(), in.size(), 0, out);
-    EXPECT_EQ(Cooked(out.Take()), (Stream{::Wheel(1), kSyn, ::Wheel(-1), kSyn,
-                                          Key(KEY_LEFTCTRL, 1), ::Wheel(1), kSyn}));
+    EXPECT_EQ(Cooked(out.Take()), (Stream{::Wheel(1), kSyn, ::Wheel(-1), kSyn, Key(KEY_LEFTCTRL, 1),
+                                          ::Wheel(1), kSyn}));
     EXPECT_FALSE(frames.Due());
 }
 

@@ -4,6 +4,7 @@
 #include "evdev/WheelSpeed.h"
 #include "harness/EventBlocks.h"
 #include "support/Events.h"
+#include "support/FirstWheelOnly.h"
 
 #include <InterfaceDefs.h>
 
@@ -196,13 +197,11 @@ class SpeedTable : public ::testing::TestWithParam<Case>
   protected:
     void SetUp() override
     {
-        const float none = std::numeric_limits<float>::quiet_NaN();
-        filter.x2_up = filter.x2_down = filter.y2_up = filter.y2_down = none;
+        MatchFirstWheelOnly(filter);
         filter.accel_key = B_SHIFT_KEY;
         filter.speedup_factor = 3;
         filter.toggle_wheels = GetParam().rule.swap;
         filter.invert_horizontal = filter.invert_vertical = GetParam().rule.invert;
-        filter.wheel_toggle_key = 0;
         held.state = GetParam().rule.accelerate ? kAccelKey : 0;
     }
 
@@ -354,12 +353,7 @@ Stream Through(EvdevFrames& frames, const Stream& in)
 class SpeedPath : public ::testing::Test
 {
   protected:
-    SpeedPath()
-    {
-        const float none = std::numeric_limits<float>::quiet_NaN();
-        filter.x2_up = filter.x2_down = filter.y2_up = filter.y2_down = none;
-        filter.wheel_toggle_key = 0;
-    }
+    SpeedPath() { MatchFirstWheelOnly(filter); }
     Spindrel filter{nullptr, nullptr};
 };
 
