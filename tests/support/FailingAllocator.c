@@ -60,23 +60,47 @@ static uint64_t Mix(uint64_t hash, uint64_t value)
     return hash;
 }
 
+/* A return address's share of a key, and whether it is in the program:
+ * dladdr is slow, and a program's allocations come from few places, so each
+ * thread keeps what it found for the addresses it met last. */
+struct FrameFact
+{
+    const void* address;
+    uint64_t hash;
+    bool inProgram;
+};
+#define FRAME_FACTS 4096
+static __thread struct FrameFact frameFacts[FRAME_FACTS];
+
+static struct FrameFact FactOf(void* address)
+{
+    struct FrameFact* kept = &frameFacts[((uintptr_t)address >> 2) % FRAME_FACTS];
+    if (kept->address == address)
+        return *kept;
+    struct FrameFact fact = {address, (uint64_t)(uintptr_t)address, false};
+    Dl_info where;
+    if (dladdr(address, &where) != 0 && where.dli_fname != NULL) {
+        fact.hash = 1469598103934665603ull;
+        for (const char* c = where.dli_fname; *c != '\0'; c++)
+            fact.hash = Mix(fact.hash, (unsigned char)*c);
+        fact.hash = Mix(fact.hash, (uint64_t)((char*)address - (char*)where.dli_fbase));
+        fact.inProgram = where.dli_fbase == programBase;
+    }
+    *kept = fact;
+    return fact;
+}
+
 static uint64_t StackKey(void)
 {
     void* frames[48];
     const int depth = backtrace(frames, 48);
     uint64_t key = 1469598103934665603ull;
-    int inProgram = 0;
+    bool inProgram = false;
     /* The first two frames are this file's. */
-    for (int i = 2; i < depth && inProgram < 1; i++) {
-        Dl_info where;
-        if (dladdr(frames[i], &where) != 0 && where.dli_fname != NULL) {
-            for (const char* c = where.dli_fname; *c != '\0'; c++)
-                key = Mix(key, (unsigned char)*c);
-            key = Mix(key, (uint64_t)((char*)frames[i] - (char*)where.dli_fbase));
-            inProgram += where.dli_fbase == programBase;
-        } else {
-            key = Mix(key, (uint64_t)(uintptr_t)frames[i]);
-        }
+    for (int i = 2; i < depth && !inProgram; i++) {
+        const struct FrameFact fact = FactOf(frames[i]);
+        key = Mix(key, fact.hash);
+        inProgram = fact.inProgram;
     }
     return key;
 }
