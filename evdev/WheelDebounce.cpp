@@ -96,9 +96,3 @@ bool WheelDebounce::Take(HeldStep* step)
     *step = fStep;
     return true;
 }
-
-void WheelDebounce::Reset()
-{
-    fDirection = 0;
-    fHolding = false;
-}

@@ -59,8 +59,6 @@ class WheelDebounce
     std::optional<Microseconds> Due() const;
     // The held step, if any, which is no longer held: it goes out now.
     bool Take(HeldStep* step);
-    // Forgets the direction, and the step, which the caller has taken.
-    void Reset();
 
   private:
     Microseconds fWindow = 0;

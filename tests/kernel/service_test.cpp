@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -301,6 +302,13 @@ std::string MainPid()
 // cannot mend, is not started again.
 TEST_F(Service, KillsInARowNeverLeaveItOffAndAUsageErrorIsNotStartedAgain)
 {
+    // Restarts a tenth of a second apart: six kills come well within
+    // systemd's default start limit of five starts in ten seconds, which the
+    // unit lifts; its own pause would space them past it.
+    const char* kFastRestart = "/run/systemd/system/spindrel.service.d/fast-restart.conf";
+    Shell("mkdir -p /run/systemd/system/spindrel.service.d");
+    WriteGuestFile(kFastRestart, "[Service]\nRestartSec=100ms\n");
+    Shell("systemctl daemon-reload");
     for (int kill = 1; kill <= 6; kill++) {
         SCOPED_TRACE(::testing::Message() << "kill " << kill);
         const std::string before = MainPid();
@@ -316,11 +324,13 @@ TEST_F(Service, KillsInARowNeverLeaveItOffAndAUsageErrorIsNotStartedAgain)
     const std::string options = ReadFile(kOptions);
     WriteGuestFile(kOptions, "SPINDREL_OPTIONS=--no-such-option\n");
     RunCommand("systemctl restart spindrel");
-    std::this_thread::sleep_for(5s); // longer than RestartSec
+    std::this_thread::sleep_for(2s); // many times RestartSec
     EXPECT_EQ(RunCommand("systemctl is-active spindrel").out, "failed\n");
     EXPECT_EQ(RunCommand("systemctl show -P ExecMainStatus spindrel").out, "2\n");
     EXPECT_EQ(RunCommand("systemctl show -P NRestarts spindrel").out, "0\n");
     WriteGuestFile(kOptions, options);
+    std::remove(kFastRestart);
+    Shell("systemctl daemon-reload");
     Shell("systemctl restart spindrel");
     ASSERT_NO_FATAL_FAILURE(AwaitCopy());
 }

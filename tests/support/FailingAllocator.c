@@ -39,6 +39,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+#include <unwind.h>
 
 extern void* __libc_malloc(size_t size);
 extern void* __libc_calloc(size_t count, size_t size);
@@ -90,19 +91,33 @@ static struct FrameFact FactOf(void* address)
     return fact;
 }
 
+/* A key as the unwinder walks out, frame by frame. */
+struct KeyWalk
+{
+    int skip; /* frames of this file's still to pass */
+    uint64_t key;
+};
+
+static _Unwind_Reason_Code AddFrame(struct _Unwind_Context* context, void* walk)
+{
+    struct KeyWalk* at = walk;
+    if (at->skip > 0) {
+        at->skip--;
+        return _URC_NO_REASON;
+    }
+    const struct FrameFact fact = FactOf((void*)_Unwind_GetIP(context));
+    at->key = Mix(at->key, fact.hash);
+    /* Out to the program's first frame, and no further: unwinding the
+     * whole stack at each call is most of what a sweep costs. */
+    return fact.inProgram ? _URC_END_OF_STACK : _URC_NO_REASON;
+}
+
 static uint64_t StackKey(void)
 {
-    void* frames[48];
-    const int depth = backtrace(frames, 48);
-    uint64_t key = 1469598103934665603ull;
-    bool inProgram = false;
     /* The first two frames are this file's. */
-    for (int i = 2; i < depth && !inProgram; i++) {
-        const struct FrameFact fact = FactOf(frames[i]);
-        key = Mix(key, fact.hash);
-        inProgram = fact.inProgram;
-    }
-    return key;
+    struct KeyWalk walk = {2, 1469598103934665603ull};
+    _Unwind_Backtrace(AddFrame, &walk);
+    return walk.key;
 }
 
 static void WriteFailedStack(void)
