@@ -136,11 +136,14 @@ TEST(DaemonSpeed, LibinputScrollsWhatTheExactRemainderGivesAtEachSpeed)
         {"1/2", 1, 2, 12}, {"0.35", 7, 20, 12},  {"1.5", 3, 2, 12},
         {"2", 2, 1, 12},   {"1/64", 1, 64, 260}, {"64", 64, 1, 4},
     };
+    // One daemon, its speed changed by a reload for each case: a reload
+    // starts the remainders and the notches again.
+    DaemonRun daemon("# the speed of 1\n");
+    const std::string copy = WaitForNode(mouse.MouseName(), Origin::Uinput);
+    ASSERT_NE(copy, "") << daemon.Log();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.speed);
-        DaemonRun daemon(std::string("wheel_speed ") + c.speed + "\n");
-        const std::string copy = WaitForNode(mouse.MouseName(), Origin::Uinput);
-        ASSERT_NE(copy, "") << daemon.Log();
+        ASSERT_TRUE(Reload(daemon, std::string("wheel_speed ") + c.speed + "\n"));
         NodeReader reader(copy);
         LibinputEvents libinput(copy);
         ASSERT_TRUE(libinput.Ready());
@@ -155,9 +158,8 @@ TEST(DaemonSpeed, LibinputScrollsWhatTheExactRemainderGivesAtEachSpeed)
         EXPECT_EQ(totals.faults, "");
         EXPECT_EQ(-scroll.vertical, static_cast<double>(expected)) << scroll.log;
         EXPECT_FALSE(scroll.kernelBug) << scroll.log;
-        EXPECT_EQ(daemon.Stop(), 0);
-        ASSERT_TRUE(WaitForNodeGone(copy));
     }
+    EXPECT_EQ(daemon.Stop(), 0);
 }
 
 TEST(DaemonSpeed, EachMouseRunsItsBlockAndAReloadChangesThem)
