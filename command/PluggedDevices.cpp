@@ -53,8 +53,7 @@ std::vector<Placed> PlaceDevices(const std::vector<DeviceFacts>& found,
         const DeviceFacts* mouse = nullptr;
         const DeviceBlock* mouseBlock = nullptr;
         for (size_t j = 0; j < found.size() && mouse == nullptr; j++) {
-            if (j != i && !facts.parent.empty() && found[j].parent == facts.parent &&
-                placed[j].decision.role == Role::Grab && GrabsAsMouse(found[j], choices)) {
+            if (j != i && IsMouseOf(facts, found[j], placed[j].decision, choices)) {
                 mouse = &found[j];
                 mouseBlock = placed[j].block;
             }

@@ -51,18 +51,6 @@ void NoteLastGood(Console& console, const SettingsSource& source, const std::str
 }
 #endif
 
-const char* FormPlural(SelectorForm form)
-{
-    switch (form) {
-    case SelectorForm::Ids:
-        return "ids";
-    case SelectorForm::Node:
-        return "nodes and links";
-    default:
-        return "names";
-    }
-}
-
 // The first block a selector of the form given names, as far as the texts
 // tell: for a device that is not plugged in.
 const DeviceBlock* BlockByText(const LinuxSettings& settings, const Selector& given)
@@ -120,7 +108,8 @@ const HostRecord& RecordFor(Console& console, const LinuxFile& file, const Selec
 #endif
     const DeviceBlock* block = BlockByText(file.Linux(), given);
     Note(console, file,
-         named + " names no device plugged in now: only the blocks' " + FormPlural(given.form) +
+         named + " names no device plugged in now: only the blocks' " +
+             SelectorFormPlural(given.form) +
              " are matched against it: spindrel daemon would run " + file.BlockText(block) +
              " for it");
     return block != nullptr ? block->Record() : file.Linux().TopLevel();

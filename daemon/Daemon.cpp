@@ -301,11 +301,8 @@ bool Daemon::IsCopy(const DeviceFacts& facts) const
 
 const Tracked* Daemon::MouseOn(const DeviceFacts& facts) const
 {
-    if (facts.parent.empty())
-        return nullptr;
     for (const auto& [syspath, device] : fDevices) {
-        if (syspath != facts.syspath && device.facts.parent == facts.parent &&
-            device.decision.role == Role::Grab && GrabsAsMouse(device.facts, fOptions.choices))
+        if (IsMouseOf(facts, device.facts, device.decision, fOptions.choices))
             return &device;
     }
     return nullptr;

@@ -118,6 +118,14 @@ bool GrabsAsMouse(const DeviceFacts& device, const DeviceChoices& choices)
     return device.wheel && Decide(device, choices).role == Role::Grab;
 }
 
+bool IsMouseOf(const DeviceFacts& device, const DeviceFacts& other, const Decision& decided,
+               const DeviceChoices& choices)
+{
+    return !device.parent.empty() && other.syspath != device.syspath &&
+           other.parent == device.parent && decided.role == Role::Grab &&
+           GrabsAsMouse(other, choices);
+}
+
 const DeviceBlock* BlockFor(const LinuxSettings& settings, const DeviceFacts& device,
                             const DeviceChoices& choices, const DeviceFacts* mouse,
                             const DeviceBlock* mouseBlock)

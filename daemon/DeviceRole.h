@@ -92,6 +92,12 @@ Decision Decide(const DeviceFacts& device, const DeviceChoices& choices,
 // bring the wheels of its device along.
 bool GrabsAsMouse(const DeviceFacts& device, const DeviceChoices& choices);
 
+// Whether other, which the rule decided so, is the mouse of device: another
+// node of its parent, grabbed as a mouse of its own, that takes device's
+// wheels along.
+bool IsMouseOf(const DeviceFacts& device, const DeviceFacts& other, const Decision& decided,
+               const DeviceChoices& choices);
+
 // The block of settings that applies to the device: the first that names
 // it, or for a wheel of a mouse (as for Decide) that of the mouse, whose
 // block is mouseBlock, when none names it; null for the top level.

@@ -102,8 +102,10 @@ void GrabbedMouse::Rebind(const HostRecord& record)
 {
     fRecord = &record;
     // What the debounce holds goes out as it would have; the loop writes it.
-    fFrames.Release(kEveryStep, Out());
-    fReleaseSoon->At(MonotonicNow());
+    if (fFrames.Due()) {
+        fFrames.Release(kEveryStep, Out());
+        fReleaseSoon->At(MonotonicNow());
+    }
     fFrames.Rebind(record.filter, record.wheel, Resolution());
     fRemake = WantsHighResolution() != fCopy->HighResolution();
     if (fRemake)

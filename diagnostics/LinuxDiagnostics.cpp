@@ -28,6 +28,28 @@ std::string DefaultText(const LinuxKey& key)
     return "off";
 }
 
+// Why a speed's text does not read: "has more than 4 places after the
+// point".
+std::string SpeedFaultText(SpeedFault fault)
+{
+    switch (fault) {
+    case SpeedFault::None:
+        break;
+    case SpeedFault::NotANumber:
+        return "is not a speed";
+    case SpeedFault::TooManyPlaces:
+        return "has more than " + std::to_string(kMaxSpeedPlaces) +
+               " places after the point (a fraction is exact)";
+    case SpeedFault::ZeroDenominator:
+        return "divides by 0";
+    case SpeedFault::DenominatorTooLarge:
+        return "has a denominator above " + std::to_string(kMaxSpeedDenominator);
+    case SpeedFault::OutOfRange:
+        return "is out of range";
+    }
+    return "reads";
+}
+
 std::string WindowForms()
 {
     return "off, or whole milliseconds from " + std::to_string(kShortestDebounce) + " to " +
@@ -276,24 +298,4 @@ std::string LinuxKeyList()
                                                       : ", ") +
                 kLinuxKeys[i].name;
     return list;
-}
-
-std::string SpeedFaultText(SpeedFault fault)
-{
-    switch (fault) {
-    case SpeedFault::None:
-        break;
-    case SpeedFault::NotANumber:
-        return "is not a speed";
-    case SpeedFault::TooManyPlaces:
-        return "has more than " + std::to_string(kMaxSpeedPlaces) +
-               " places after the point (a fraction is exact)";
-    case SpeedFault::ZeroDenominator:
-        return "divides by 0";
-    case SpeedFault::DenominatorTooLarge:
-        return "has a denominator above " + std::to_string(kMaxSpeedDenominator);
-    case SpeedFault::OutOfRange:
-        return "is out of range";
-    }
-    return "reads";
 }

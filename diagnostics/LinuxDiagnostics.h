@@ -19,8 +19,4 @@ void CheckLinuxSettings(Collector& out, const LinuxSettings& linux);
 // "wheel_speed, horizontal_wheel_speed, ... and ignore".
 std::string LinuxKeyList();
 
-// Why a speed's text does not read: "has more than 4 places after the
-// point".
-std::string SpeedFaultText(SpeedFault fault);
-
 #endif // SPINDREL_LINUX_DIAGNOSTICS_H

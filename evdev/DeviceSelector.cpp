@@ -100,19 +100,18 @@ std::string SelectorFault(const Selector& selector)
     return "not ids: ids are four hexadecimal digits, a colon and four more, as 046d:c52b";
 }
 
-const char* SelectorFormName(SelectorForm form)
+const char* SelectorFormPlural(SelectorForm form)
 {
     switch (form) {
     case SelectorForm::Ids:
         return "ids";
     case SelectorForm::Node:
-        return "a node";
+        return "nodes and links";
     case SelectorForm::Name:
-        return "a name";
     case SelectorForm::Bad:
         break;
     }
-    return "no selector";
+    return "names";
 }
 
 bool Matches(const Selector& selector, const DeviceIdentity& device)

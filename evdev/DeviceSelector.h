@@ -54,8 +54,8 @@ std::string SelectorFault(const Selector& selector);
 // by-path, whole or by its last part": for messages and the help.
 extern const char* const kWaysToNameADevice;
 
-// "ids", "a node" or "a name".
-const char* SelectorFormName(SelectorForm form);
+// "ids", "nodes and links" or "names": what selectors of the form name.
+const char* SelectorFormPlural(SelectorForm form);
 
 bool Matches(const Selector& selector, const DeviceIdentity& device);
 
