@@ -9,9 +9,9 @@
 #include "bench/EvdevStreams.h"
 #include "daemon/KernelModifiers.h"
 #include "evdev/EvdevFrames.h"
-#include "evdev/LinuxSettings.h"
 #include "harness/TempDir.h"
 #include "hosting/LoadedFilter.h"
+#include "linuxsettings/LinuxSettings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -79,8 +79,8 @@ void BM_DaemonFramePath(benchmark::State& state)
     // Inversion on, so that every wheel frame is rewritten.
     LoadedFilter settings(
         dir.Write("spindrel.settings", std::string("invert_vertical yes\n") + kShapes[shape]));
-    const LinuxSettings linux(settings.Source().Handle());
-    const HostRecord& record = linux.TopLevel();
+    const LinuxSettings host(settings.Source().Handle());
+    const HostRecord& record = host.TopLevel();
     NoModifiers modifiers;
     EvdevFrames path(record.filter, record.wheel, CopyResolution::Both, nullptr, &modifiers);
     const Descriptor out("/dev/null", O_WRONLY);
@@ -109,12 +109,12 @@ void BM_DaemonOneFrame(benchmark::State& state)
     TempDir dir;
     LoadedFilter settings(
         dir.Write("spindrel.settings", keyNamed ? "accel_key B_OPTION_KEY\n" : "# built-in\n"));
-    const LinuxSettings linux(settings.Source().Handle());
+    const LinuxSettings host(settings.Source().Handle());
     const Descriptor keyboard("/dev/null", O_RDONLY);
     KernelModifiers modifiers;
     for (int i = 0; i < keyboards; i++)
         modifiers.Add(keyboard.Get());
-    EvdevFrames path(linux.TopLevel().filter, {}, CopyResolution::Both, nullptr, &modifiers);
+    EvdevFrames path(host.TopLevel().filter, {}, CopyResolution::Both, nullptr, &modifiers);
     const Descriptor out("/dev/null", O_WRONLY);
     const auto writer = std::make_unique<EventWriter>(out.Get());
     const input_event frame[3] = {

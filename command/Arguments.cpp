@@ -1,6 +1,6 @@
 #include "command/Arguments.h"
 
-#include "evdev/DeviceSelector.h"
+#include "linuxsettings/DeviceSelector.h"
 #include "text/SafeText.h"
 #include "text/Suggestion.h"
 

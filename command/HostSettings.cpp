@@ -23,11 +23,11 @@ bool ReportUnusedSettings(Console& console, const LoadedFilter& file, const Sett
     return false;
 }
 
-size_t ReportDiagnostics(Console& console, const LoadedFilter& file, const LinuxSettings* linux,
+size_t ReportDiagnostics(Console& console, const LoadedFilter& file, const LinuxSettings* host,
                          bool errorsOnly)
 {
     size_t warnings = 0;
-    for (const Diagnostic& diagnostic : DiagnoseSettings(file, linux)) {
+    for (const Diagnostic& diagnostic : DiagnoseSettings(file, host)) {
         warnings += diagnostic.severity == Severity::Warning;
         if (diagnostic.severity != Severity::Error && errorsOnly)
             continue;

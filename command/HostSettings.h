@@ -6,8 +6,8 @@
 
 #include "command/Console.h"
 #include "command/SettingsPath.h"
-#include "evdev/LinuxSettings.h"
 #include "hosting/LoadedFilter.h"
+#include "linuxsettings/LinuxSettings.h"
 
 // Reports on standard error why the add-on does not take the file, unless
 // the file is the default one and simply not there. True when nothing was
@@ -15,10 +15,10 @@
 bool ReportUnusedSettings(Console& console, const LoadedFilter& file, const SettingsChoice& choice);
 
 // Writes what check says of the file on standard error, as the Linux host
-// reads it (linux) or, when linux is null, as the add-on does; each
+// reads it (host) or, when host is null, as the add-on does; each
 // diagnostic in its form, the warnings left out when errorsOnly is set.
 // Returns the number of warnings.
-size_t ReportDiagnostics(Console& console, const LoadedFilter& file, const LinuxSettings* linux,
+size_t ReportDiagnostics(Console& console, const LoadedFilter& file, const LinuxSettings* host,
                          bool errorsOnly);
 
 // When the default file was read because none was named and it is not

@@ -5,8 +5,8 @@
 #ifndef SPINDREL_LINUX_FILE_H
 #define SPINDREL_LINUX_FILE_H
 
-#include "evdev/LinuxSettings.h"
 #include "hosting/LoadedFilter.h"
+#include "linuxsettings/LinuxSettings.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "command/SettingsPath.h"
 
-#include "evdev/LinuxDefaults.h"
+#include "linuxsettings/LinuxDefaults.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 #include "command/Verbs.h"
 
-#include "evdev/DeviceSelector.h"
-#include "evdev/LinuxDefaults.h"
+#include "linuxsettings/DeviceSelector.h"
+#include "linuxsettings/LinuxDefaults.h"
 
 namespace {
 

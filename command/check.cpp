@@ -12,11 +12,11 @@ int RunCheck(Invocation& invocation)
     const bool quiet = invocation.Has(Option::Quiet);
     const SettingsChoice choice = ChooseSettings(invocation.operand);
     const bool addon = invocation.Has(Option::Addon);
-    const LinuxFile linux(choice.path);
-    const LoadedFilter& file = linux.File();
+    const LinuxFile host(choice.path);
+    const LoadedFilter& file = host.File();
 
     const size_t warnings =
-        ReportDiagnostics(console, file, addon ? nullptr : &linux.Linux(), quiet);
+        ReportDiagnostics(console, file, addon ? nullptr : &host.Linux(), quiet);
     NoteMissingDefault(console, file, choice);
     if (!quiet) {
         // The add-on and the daemon take or refuse a file alike.

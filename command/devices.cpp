@@ -10,7 +10,7 @@
 #include "command/SettingsPath.h"
 #include "daemon/DeviceError.h"
 #include "daemon/RuntimeFolder.h"
-#include "evdev/LinuxDefaults.h"
+#include "linuxsettings/LinuxDefaults.h"
 #include "text/SafeText.h"
 
 #include <algorithm>

@@ -47,12 +47,12 @@ std::string TraceLine(const WheelFrame& frame)
 // the device's own codes.
 void NoteTopLevelOnly(Console& console, const LinuxFile& file)
 {
-    const LinuxSettings& linux = file.Linux();
+    const LinuxSettings& host = file.Linux();
     std::vector<std::string> notes;
-    if (!linux.Blocks().empty())
+    if (!host.Blocks().empty())
         notes.push_back("spindrel evdev has no device to match device blocks against: it runs "
                         "the top-level settings");
-    if (linux.TopLevel().linux[kHighResolutionWheel].parameter != nullptr)
+    if (host.TopLevel().keys[kHighResolutionWheel].parameter != nullptr)
         notes.push_back(std::string(kLinuxKeys[kHighResolutionWheel].name) +
                         " is spindrel daemon's: spindrel evdev writes the codes of the stream");
     for (const std::string& note : notes)

@@ -3,9 +3,9 @@
 #include "command/Arguments.h"
 #include "command/HostSettings.h"
 #include "command/Verbs.h"
-#include "evdev/LinuxDefaults.h"
 #include "events/EventLine.h"
 #include "inputserver/InputServer.h"
+#include "linuxsettings/LinuxDefaults.h"
 #include "text/SafeText.h"
 #include "text/WheelText.h"
 

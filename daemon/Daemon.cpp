@@ -4,7 +4,7 @@
 #include "daemon/GrabbedMouse.h"
 #include "daemon/KernelModifiers.h"
 #include "daemon/UdevFacts.h"
-#include "evdev/LinuxSettings.h"
+#include "linuxsettings/LinuxSettings.h"
 #include "text/SafeText.h"
 
 #include <fcntl.h>

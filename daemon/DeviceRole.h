@@ -5,8 +5,8 @@
 #ifndef SPINDREL_DAEMON_DEVICE_ROLE_H
 #define SPINDREL_DAEMON_DEVICE_ROLE_H
 
-#include "evdev/DeviceSelector.h"
-#include "evdev/LinuxSettings.h"
+#include "linuxsettings/DeviceSelector.h"
+#include "linuxsettings/LinuxSettings.h"
 
 #include <cstdint>
 #include <string>

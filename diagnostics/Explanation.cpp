@@ -83,24 +83,6 @@ std::string Provenance(const Explained& explained, const KeyReading& reading,
     return text;
 }
 
-std::string LinuxValueText(const HostRecord& record, int index)
-{
-    switch (index) {
-    case kWheelSpeed:
-        return WheelSpeedText(record.wheel.vertical);
-    case kHorizontalWheelSpeed:
-        return WheelSpeedText(record.wheel.horizontal);
-    case kHighResolutionWheel:
-        return record.wheel.highResolution ? "true" : "false";
-    case kWheelAcceleration:
-        return WheelCurveText(record.wheel.curve);
-    case kWheelDebounce:
-        return record.wheel.debounce == 0 ? "off" : std::to_string(record.wheel.debounce) + " ms";
-    default:
-        return record.ignore ? "true" : "false";
-    }
-}
-
 // The curve's gain at a few speeds, under its row.
 std::string CurveRows(const WheelCurve& curve, size_t width)
 {
@@ -115,24 +97,6 @@ std::string CurveRows(const WheelCurve& curve, size_t width)
         gains += std::string(column - gain.size(), ' ') + gain;
     }
     return speeds + '\n' + gains + '\n';
-}
-
-std::string LinuxValueJson(const HostRecord& record, int index)
-{
-    const std::string text = LinuxValueText(record, index);
-    switch (kLinuxKeys[index].kind) {
-    case LinuxKeyKind::Boolean:
-        return text;
-    case LinuxKeyKind::Curve:
-        return '"' + text + '"';
-    case LinuxKeyKind::Window:
-        return std::to_string(record.wheel.debounce);
-    case LinuxKeyKind::Speed:
-        break;
-    }
-    const WheelSpeed& speed =
-        index == kWheelSpeed ? record.wheel.vertical : record.wheel.horizontal;
-    return '"' + std::to_string(speed.p) + '/' + std::to_string(speed.q) + '"';
 }
 
 std::string LinuxProvenance(const Explained& explained, const LinuxReading& reading)
@@ -212,11 +176,13 @@ std::string ExplainTable(const Explained& explained)
         out += Row(reading.key->name, width, value, Provenance(explained, reading, value));
     }
     if (explained.record != nullptr) {
-        for (int i = 0; i < kLinuxKeyCount; i++) {
-            out += Row(kLinuxKeys[i].name, width, LinuxValueText(*explained.record, i),
-                       LinuxProvenance(explained, explained.record->linux[i]));
-            if (i == kWheelAcceleration && explained.record->wheel.curve.IsOn())
-                out += CurveRows(explained.record->wheel.curve, width);
+        const HostRecord& record = *explained.record;
+        for (const LinuxKey& key : kLinuxKeys) {
+            const LinuxValue value = key.of(record);
+            out += Row(key.name, width, LinuxValueText(key, value),
+                       LinuxProvenance(explained, record.keys[key.index]));
+            if (key.kind == LinuxKeyKind::Curve && value.curve.IsOn())
+                out += CurveRows(value.curve, width);
         }
     }
     return out;
@@ -234,9 +200,9 @@ std::string ExplainJson(const Explained& explained)
         separator = ", ";
     }
     if (explained.record != nullptr) {
-        for (int i = 0; i < kLinuxKeyCount; i++)
-            out += std::string(", \"") + kLinuxKeys[i].name +
-                   "\": " + LinuxValueJson(*explained.record, i);
+        for (const LinuxKey& key : kLinuxKeys)
+            out += std::string(", \"") + key.name +
+                   "\": " + LinuxValueJson(key, key.of(*explained.record));
     }
     return out + "}\n";
 }

@@ -3,8 +3,8 @@
 #ifndef SPINDREL_EXPLANATION_H
 #define SPINDREL_EXPLANATION_H
 
-#include "evdev/LinuxSettings.h"
 #include "hosting/SettingsSource.h"
+#include "linuxsettings/LinuxSettings.h"
 
 #include <string>
 

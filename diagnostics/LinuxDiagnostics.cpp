@@ -9,23 +9,9 @@
 
 namespace {
 
-std::string FlagText(bool flag)
-{
-    return flag ? "true" : "false";
-}
-
 std::string DefaultText(const LinuxKey& key)
 {
-    switch (key.kind) {
-    case LinuxKeyKind::Speed:
-        return WheelSpeedText(key.speed);
-    case LinuxKeyKind::Boolean:
-        return FlagText(key.flag);
-    case LinuxKeyKind::Curve:
-    case LinuxKeyKind::Window:
-        break;
-    }
-    return "off";
+    return LinuxValueText(key, key.initial);
 }
 
 // Why a speed's text does not read: "has more than 4 places after the
@@ -208,10 +194,10 @@ void CheckSelectors(Collector& out, const DeviceBlock& block)
 }
 
 // The earlier block that takes every device of the selector, or null.
-const DeviceBlock* CoveringBlock(const LinuxSettings& linux, size_t index, const Selector& later)
+const DeviceBlock* CoveringBlock(const LinuxSettings& host, size_t index, const Selector& later)
 {
     for (size_t i = 0; i < index; i++) {
-        const DeviceBlock& earlier = *linux.Blocks()[i];
+        const DeviceBlock& earlier = *host.Blocks()[i];
         for (const Selector& one : earlier.Selectors()) {
             if (Covers(one, later))
                 return &earlier;
@@ -220,16 +206,16 @@ const DeviceBlock* CoveringBlock(const LinuxSettings& linux, size_t index, const
     return nullptr;
 }
 
-void CheckReach(Collector& out, const LinuxSettings& linux, size_t index)
+void CheckReach(Collector& out, const LinuxSettings& host, size_t index)
 {
-    const DeviceBlock& block = *linux.Blocks()[index];
+    const DeviceBlock& block = *host.Blocks()[index];
     const DeviceBlock* first = nullptr;
     bool any = false;
     for (const Selector& selector : block.Selectors()) {
         if (selector.form == SelectorForm::Bad)
             continue;
         any = true;
-        const DeviceBlock* covering = CoveringBlock(linux, index, selector);
+        const DeviceBlock* covering = CoveringBlock(host, index, selector);
         if (covering == nullptr)
             return;
         if (first == nullptr)
@@ -262,12 +248,12 @@ void CheckBlockNames(Collector& out, const DeviceBlock& block,
     }
 }
 
-void CheckBlock(Collector& out, const LinuxSettings& linux, size_t index,
+void CheckBlock(Collector& out, const LinuxSettings& host, size_t index,
                 const std::vector<std::string>& known)
 {
-    const DeviceBlock& block = *linux.Blocks()[index];
+    const DeviceBlock& block = *host.Blocks()[index];
     CheckSelectors(out, block);
-    CheckReach(out, linux, index);
+    CheckReach(out, host, index);
     CheckBlockNames(out, block, known);
     // The add-on's keys of the block, read alone, as the top level's are.
     SettingsReadings readings;
@@ -278,15 +264,15 @@ void CheckBlock(Collector& out, const LinuxSettings& linux, size_t index,
 
 } // namespace
 
-void CheckLinuxSettings(Collector& out, const LinuxSettings& linux)
+void CheckLinuxSettings(Collector& out, const LinuxSettings& host)
 {
-    const loaded_settings* handle = linux.Handle();
+    const loaded_settings* handle = host.Handle();
     if (handle == nullptr)
         return;
     CheckLinuxKeys(out, handle->parameters, handle->parameter_count, false);
     const std::vector<std::string> known = KnownKeys(true);
-    for (size_t i = 0; i < linux.Blocks().size(); i++)
-        CheckBlock(out, linux, i, known);
+    for (size_t i = 0; i < host.Blocks().size(); i++)
+        CheckBlock(out, host, i, known);
 }
 
 std::string LinuxKeyList()

@@ -4,7 +4,7 @@
 #define SPINDREL_LINUX_DIAGNOSTICS_H
 
 #include "diagnostics/KeyChecks.h"
-#include "evdev/LinuxSettings.h"
+#include "linuxsettings/LinuxSettings.h"
 
 #include <string>
 
@@ -14,7 +14,7 @@
 // selector, of a block that can never apply as earlier ones take every
 // device it names, of an unknown key and of a nested block. The add-on's
 // keys in a block are checked as at the top level.
-void CheckLinuxSettings(Collector& out, const LinuxSettings& linux);
+void CheckLinuxSettings(Collector& out, const LinuxSettings& host);
 
 // "wheel_speed, horizontal_wheel_speed, ... and ignore".
 std::string LinuxKeyList();

@@ -66,9 +66,9 @@ bool IsLinuxName(const char* name)
     return std::strcmp(name, kDeviceBlock) == 0 || FindLinuxKey(name) != nullptr;
 }
 
-void CheckNames(Collector& out, const loaded_settings* handle, bool linux)
+void CheckNames(Collector& out, const loaded_settings* handle, bool host)
 {
-    const std::vector<std::string> known = KnownKeys(linux);
+    const std::vector<std::string> known = KnownKeys(host);
     for (int32 i = 0; i < handle->parameter_count; i++) {
         const char* name = handle->parameters[i].name;
         if (FindSettingKey(name) == nullptr && !IsLinuxName(name))
@@ -136,14 +136,14 @@ Diagnostic LoadError(const SettingsSource& source)
     return refusal;
 }
 
-std::vector<std::string> KnownKeys(bool linux)
+std::vector<std::string> KnownKeys(bool host)
 {
     std::vector<std::string> keys;
     for (const SettingKey& key : kSettingKeys) {
         if (HasField(key))
             keys.push_back(key.name);
     }
-    if (linux) {
+    if (host) {
         for (const LinuxKey& key : kLinuxKeys)
             keys.push_back(key.name);
         keys.push_back(kDeviceBlock);
@@ -151,7 +151,7 @@ std::vector<std::string> KnownKeys(bool linux)
     return keys;
 }
 
-std::vector<Diagnostic> DiagnoseSettings(const LoadedFilter& file, const LinuxSettings* linux)
+std::vector<Diagnostic> DiagnoseSettings(const LoadedFilter& file, const LinuxSettings* host)
 {
     const SettingsSource& source = file.Source();
     if (!file.Taken())
@@ -159,15 +159,15 @@ std::vector<Diagnostic> DiagnoseSettings(const LoadedFilter& file, const LinuxSe
 
     Collector out(source);
     const loaded_settings* handle = source.Handle();
-    CheckNames(out, handle, linux != nullptr);
+    CheckNames(out, handle, host != nullptr);
     CheckReadings(out, file.Filter(), file.Readings());
     for (int32 i = 0; i < handle->parameter_count; i++) {
         const settings_parameter& parameter = handle->parameters[i];
         if (std::strcmp(parameter.name, kDeviceBlock) != 0)
             CheckBlocks(out, parameter.parameters, parameter.parameter_count);
     }
-    if (linux != nullptr) {
-        CheckLinuxSettings(out, *linux);
+    if (host != nullptr) {
+        CheckLinuxSettings(out, *host);
     } else if (const settings_parameter* first = FirstLinuxParameter(handle)) {
         out.Add(Severity::Note, source.OffsetOf(first->name),
                 std::string("the device blocks and the keys ") + LinuxKeyList() +

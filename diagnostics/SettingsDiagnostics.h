@@ -4,8 +4,8 @@
 #ifndef SPINDREL_SETTINGS_DIAGNOSTICS_H
 #define SPINDREL_SETTINGS_DIAGNOSTICS_H
 
-#include "evdev/LinuxSettings.h"
 #include "hosting/LoadedFilter.h"
+#include "linuxsettings/LinuxSettings.h"
 #include "text/DiagnosticFormat.h"
 
 #include <string>
@@ -29,14 +29,14 @@ Diagnostic LoadError(const SettingsSource& source);
 
 // LoadError when the file is not taken; otherwise a warning for each thing
 // the reader ignores or reads otherwise than written, in file order. The
-// reader is the Linux host, whose reading of the file linux is, or the
-// add-on when linux is null: then a note tells, once, that the device
+// reader is the Linux host, whose reading of the file host is, or the
+// add-on when host is null: then a note tells, once, that the device
 // blocks and the Linux host's keys are its alone.
-std::vector<Diagnostic> DiagnoseSettings(const LoadedFilter& file, const LinuxSettings* linux);
+std::vector<Diagnostic> DiagnoseSettings(const LoadedFilter& file, const LinuxSettings* host);
 
 // The keys the reader reads, for suggestions: the add-on's used keys, and
-// the Linux host's and "device" when linux is set.
-std::vector<std::string> KnownKeys(bool linux);
+// the Linux host's and "device" when host is set.
+std::vector<std::string> KnownKeys(bool host);
 
 // The diagnostic as DiagnosticFormat.h writes it, at its place in the file.
 std::string FormatDiagnostic(const SettingsSource& source, const Diagnostic& diagnostic,

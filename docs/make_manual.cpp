@@ -4,10 +4,14 @@
 //
 //   spindrel_manual TEMPLATE OUTPUT
 //
-// The template's comment lines that say so are replaced.
+// The template's comment lines that say so are replaced. The settings
+// reference's table of the Linux keys is made from the same rows, and held
+// to them by a test:
+//
+//   spindrel_manual --settings-table
 #include "command/Verbs.h"
-#include "evdev/DeviceSelector.h"
-#include "evdev/LinuxKeys.h"
+#include "linuxsettings/DeviceSelector.h"
+#include "linuxsettings/LinuxKeys.h"
 
 #include <cstdio>
 #include <fstream>
@@ -107,30 +111,28 @@ std::string VerbParagraphs()
     return out;
 }
 
-std::string DefaultOf(const LinuxKey& key)
-{
-    switch (key.kind) {
-    case LinuxKeyKind::Speed:
-        return &key == &kLinuxKeys[kHorizontalWheelSpeed]
-                   ? std::string("that of ") + kLinuxKeys[kWheelSpeed].name
-                   : WheelSpeedText(key.speed);
-    case LinuxKeyKind::Boolean:
-        return key.flag ? "yes" : "no";
-    case LinuxKeyKind::Curve:
-    case LinuxKeyKind::Window:
-        break;
-    }
-    return "off";
-}
-
 // Each key of the Linux host, its value and default.
 std::string LinuxKeys()
 {
     std::string out;
     for (const LinuxKey& key : kLinuxKeys) {
         out += std::string(".TP\n.BI ") + Troff(key.name) + " \" " + Troff(key.argument) + "\"\n" +
-               Troff(key.meaning) + "; by default " + DefaultOf(key) +
+               Troff(key.paragraph) + "; by default " + LinuxDefaultText(key) +
                (key.blocksOnly ? ", and read in a device block only" : "") + ".\n";
+    }
+    return out;
+}
+
+// The settings reference's table of the Linux keys, in Markdown.
+std::string SettingsTable()
+{
+    std::string out = "| key | kind | default | what it does |\n|---|---|---|---|\n";
+    for (const LinuxKey& key : kLinuxKeys) {
+        const std::string initial = key.sameAs >= 0
+                                        ? "`" + std::string(kLinuxKeys[key.sameAs].name) + "`'s"
+                                        : LinuxValueText(key, key.initial);
+        out += "| `" + std::string(key.name) + "` | " + key.takes + " | " + initial + " | " +
+               (key.blocksOnly ? "in a device block only: " : "") + key.summary + " |\n";
     }
     return out;
 }
@@ -139,8 +141,12 @@ std::string LinuxKeys()
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--settings-table") {
+        std::fputs(SettingsTable().c_str(), stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: spindrel_manual TEMPLATE OUTPUT\n");
+        std::fprintf(stderr, "usage: spindrel_manual TEMPLATE OUTPUT | --settings-table\n");
         return 2;
     }
     std::ifstream in(argv[1]);

@@ -62,9 +62,9 @@
 #include "evdev/AxisMove.h"
 #include "evdev/EvdevModifiers.h"
 #include "evdev/EventPump.h"
-#include "evdev/LinuxSettings.h"
 #include "evdev/WheelDebounce.h"
 #include "evdev/WheelPace.h"
+#include "linuxsettings/LinuxSettings.h"
 
 #include <linux/input.h>
 

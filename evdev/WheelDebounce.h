@@ -16,23 +16,6 @@
 
 #include <optional>
 
-// The window a wheel_debounce may set, in milliseconds.
-inline constexpr uint32 kShortestDebounce = 1;
-inline constexpr uint32 kLongestDebounce = 200;
-
-// Why a wheel_debounce value does not read.
-enum class WindowFault
-{
-    None,
-    NotANumber, // neither whole milliseconds nor off
-    OutOfRange  // not from kShortestDebounce to kLongestDebounce
-};
-
-// Reads "off" (0) or whole milliseconds from kShortestDebounce to
-// kLongestDebounce into *ms; returns the fault and stores 0 (off) when it
-// does not read.
-WindowFault ReadDebounceWindow(const char* text, uint32* ms);
-
 // A step that goes out: what it moved, the stamp of its last frame, and the
 // filter's factor it was moved with.
 struct HeldStep

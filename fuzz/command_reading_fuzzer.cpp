@@ -6,8 +6,8 @@
 #include "diagnostics/Explanation.h"
 #include "diagnostics/RecordText.h"
 #include "diagnostics/SettingsDiagnostics.h"
-#include "evdev/LinuxSettings.h"
 #include "fuzz/MemoryFile.h"
+#include "linuxsettings/LinuxSettings.h"
 
 #include <cctype>
 #include <cstring>
@@ -71,9 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // What check does, as the add-on reads the file and as the Linux host
     // does.
     LoadedFilter file(path);
-    const LinuxSettings linux(file.Source().Handle());
+    const LinuxSettings host(file.Source().Handle());
     std::string shown;
-    for (const LinuxSettings* reader : {static_cast<const LinuxSettings*>(nullptr), &linux}) {
+    for (const LinuxSettings* reader : {static_cast<const LinuxSettings*>(nullptr), &host}) {
         size_t errors = 0;
         for (const Diagnostic& diagnostic : DiagnoseSettings(file, reader)) {
             Check(!diagnostic.hasPlace || diagnostic.offset <= size, "a place lies in the file");
@@ -99,8 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Explained addOn = AddOnExplained(file.Source(), file.Filter(), file.Readings());
     Check(ExplainJson(addOn) == json + "}\n", "explain --json prints the filter's record");
     shown += ExplainTable(addOn);
-    shown += ExplainTable(RecordExplained(file.Source(), linux.TopLevel()));
-    for (const std::unique_ptr<DeviceBlock>& block : linux.Blocks()) {
+    shown += ExplainTable(RecordExplained(file.Source(), host.TopLevel()));
+    for (const std::unique_ptr<DeviceBlock>& block : host.Blocks()) {
         shown += ExplainTable(RecordExplained(file.Source(), block->Record()));
         shown += ExplainJson(RecordExplained(file.Source(), block->Record()));
     }

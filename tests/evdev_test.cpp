@@ -4,10 +4,10 @@
 #include "addon/Spindrel.h"
 #include "evdev/EvdevFrames.h"
 #include "evdev/EventPump.h"
-#include "evdev/LinuxDefaults.h"
 #include "harness/EventBlocks.h"
 #include "harness/RunCommand.h"
 #include "harness/TempDir.h"
+#include "linuxsettings/LinuxDefaults.h"
 #include "support/Events.h"
 #include "support/FloatBits.h"
 

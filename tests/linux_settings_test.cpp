@@ -4,10 +4,10 @@
 #include "diagnostics/Explanation.h"
 #include "diagnostics/RecordText.h"
 #include "diagnostics/SettingsDiagnostics.h"
-#include "evdev/LinuxSettings.h"
 #include "harness/RunCommand.h"
 #include "harness/TempDir.h"
 #include "hosting/LoadedFilter.h"
+#include "linuxsettings/LinuxSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +95,7 @@ struct Read
     explicit Read(const std::string& text) : file(dir.Write("spindrel.settings", text)) {}
     TempDir dir;
     LoadedFilter file;
-    LinuxSettings linux{file.Source().Handle()};
+    LinuxSettings host{file.Source().Handle()};
 };
 
 TEST(LinuxSettings, ADeviceRunsTheFirstBlockThatNamesItOverTheTopLevel)
@@ -112,16 +112,16 @@ TEST(LinuxSettings, ADeviceRunsTheFirstBlockThatNamesItOverTheTopLevel)
                     "  high_resolution_wheel off\n"
                     "}\n"
                     "device event5 {\n  ignore yes\n}\n");
-    const LinuxSettings& linux = read.linux;
-    ASSERT_EQ(linux.Blocks().size(), 3u);
-    const HostRecord& top = linux.TopLevel();
+    const LinuxSettings& host = read.host;
+    ASSERT_EQ(host.Blocks().size(), 3u);
+    const HostRecord& top = host.TopLevel();
     EXPECT_FALSE(top.inBlock);
     EXPECT_EQ(top.wheel.vertical, (WheelSpeed{2, 1}));
     EXPECT_EQ(top.wheel.horizontal, (WheelSpeed{3, 1}));
     EXPECT_TRUE(top.filter.invert_vertical);
 
-    EXPECT_EQ(linux.BlockFor(kMxMaster), linux.Blocks()[1].get()) << "the first that names it";
-    const HostRecord& mouse = linux.RecordFor(kMxMaster);
+    EXPECT_EQ(host.BlockFor(kMxMaster), host.Blocks()[1].get()) << "the first that names it";
+    const HostRecord& mouse = host.RecordFor(kMxMaster);
     EXPECT_TRUE(mouse.inBlock);
     EXPECT_EQ(mouse.wheel.vertical, (WheelSpeed{7, 20}));
     EXPECT_EQ(mouse.wheel.horizontal, (WheelSpeed{7, 20}))
@@ -134,21 +134,21 @@ TEST(LinuxSettings, ADeviceRunsTheFirstBlockThatNamesItOverTheTopLevel)
 
     DeviceIdentity other = kMxMaster;
     other.vendor = 0x1234;
-    EXPECT_EQ(linux.BlockFor(other), linux.Blocks()[2].get());
-    EXPECT_TRUE(linux.RecordFor(other).ignore);
-    EXPECT_EQ(linux.RecordFor(other).wheel.horizontal, (WheelSpeed{3, 1}))
+    EXPECT_EQ(host.BlockFor(other), host.Blocks()[2].get());
+    EXPECT_TRUE(host.RecordFor(other).ignore);
+    EXPECT_EQ(host.RecordFor(other).wheel.horizontal, (WheelSpeed{3, 1}))
         << "what a block leaves out is the top level's";
-    EXPECT_EQ(linux.RecordFor(other).filter.speedup_factor, 5u);
+    EXPECT_EQ(host.RecordFor(other).filter.speedup_factor, 5u);
     other.node = "/dev/input/event6";
-    EXPECT_EQ(linux.BlockFor(other), nullptr);
-    EXPECT_EQ(&linux.RecordFor(other), &top);
+    EXPECT_EQ(host.BlockFor(other), nullptr);
+    EXPECT_EQ(&host.RecordFor(other), &top);
 }
 
 TEST(LinuxSettings, APatternInABlockSwitchesDetectionOnForItAlone)
 {
     const Read read("device 046d:4082 {\n  y2_up 2\n}\n");
-    EXPECT_TRUE(read.linux.TopLevel().detectionOff);
-    const HostRecord& mouse = read.linux.RecordFor(kMxMaster);
+    EXPECT_TRUE(read.host.TopLevel().detectionOff);
+    const HostRecord& mouse = read.host.RecordFor(kMxMaster);
     EXPECT_FALSE(mouse.detectionOff);
     EXPECT_EQ(mouse.filter.y2_up, 2.0f);
     EXPECT_EQ(mouse.filter.y2_down, 2.0f) << "the keys left out keep the add-on's defaults";
@@ -157,8 +157,8 @@ TEST(LinuxSettings, APatternInABlockSwitchesDetectionOnForItAlone)
 TEST(LinuxSettings, IgnoreIsReadInBlocksOnly)
 {
     const Read read("ignore yes\ndevice 046d:4082 {\n}\n");
-    EXPECT_FALSE(read.linux.TopLevel().ignore);
-    EXPECT_FALSE(read.linux.RecordFor(kMxMaster).ignore);
+    EXPECT_FALSE(read.host.TopLevel().ignore);
+    EXPECT_FALSE(read.host.RecordFor(kMxMaster).ignore);
 }
 
 TEST(LinuxSettings, AccelerationAndDebounceAreOffUnlessSetAndAFaultLeavesThemOff)
@@ -167,25 +167,25 @@ TEST(LinuxSettings, AccelerationAndDebounceAreOffUnlessSetAndAFaultLeavesThemOff
                     "device 046d:4082 {\n  wheel_acceleration off\n  wheel_debounce off\n}\n"
                     "device event5 {\n  wheel_acceleration 8:1 4:2\n  wheel_debounce 500\n}\n"
                     "device event6 {\n  wheel_acceleration 8:1 20:3/2\n}\n");
-    const LinuxSettings& linux = read.linux;
-    const WheelShape& top = linux.TopLevel().wheel;
+    const LinuxSettings& host = read.host;
+    const WheelShape& top = host.TopLevel().wheel;
     EXPECT_EQ(WheelCurveText(top.curve), WheelCurveText(BuiltInCurve()));
     EXPECT_EQ(top.debounce, 60u);
-    const WheelShape& undone = linux.RecordFor(kMxMaster).wheel;
+    const WheelShape& undone = host.RecordFor(kMxMaster).wheel;
     EXPECT_FALSE(undone.curve.IsOn()) << "off in a block undoes the top level's";
     EXPECT_EQ(undone.debounce, 0u);
     DeviceIdentity other = kMxMaster;
     other.vendor = 0x1234;
     other.node = "/dev/input/event5";
-    const HostRecord& faulty = linux.RecordFor(other);
+    const HostRecord& faulty = host.RecordFor(other);
     EXPECT_FALSE(faulty.wheel.curve.IsOn()) << "a curve at fault is off, not the top level's";
     EXPECT_EQ(faulty.wheel.debounce, 0u);
-    EXPECT_EQ(faulty.linux[kWheelAcceleration].curve.kind, CurveFault::NotAbove);
-    EXPECT_EQ(faulty.linux[kWheelDebounce].window, WindowFault::OutOfRange);
+    EXPECT_EQ(faulty.keys[kWheelAcceleration].curve.kind, CurveFault::NotAbove);
+    EXPECT_EQ(faulty.keys[kWheelDebounce].window, WindowFault::OutOfRange);
     other.node = "/dev/input/event6";
-    EXPECT_EQ(WheelCurveText(linux.RecordFor(other).wheel.curve), "8:1 20:1.5");
-    EXPECT_EQ(linux.RecordFor(other).wheel.debounce, 60u) << "what the block leaves out";
-    EXPECT_FALSE(Read("# nothing\n").linux.TopLevel().wheel.IsFelt());
+    EXPECT_EQ(WheelCurveText(host.RecordFor(other).wheel.curve), "8:1 20:1.5");
+    EXPECT_EQ(host.RecordFor(other).wheel.debounce, 60u) << "what the block leaves out";
+    EXPECT_FALSE(Read("# nothing\n").host.TopLevel().wheel.IsFelt());
 }
 
 // Every field of the record, as explain --json shows it.
@@ -226,11 +226,11 @@ TEST(LinuxSettings, TheAddOnReadsAFileAsItDidWithoutTheBlocksAndTheLinuxKeys)
 }
 
 // What check says of a file, as "LINE:COL: MESSAGE" lines, warnings alone.
-std::vector<std::string> Warnings(const std::string& text, bool linux = true)
+std::vector<std::string> Warnings(const std::string& text, bool host = true)
 {
     const Read read(text);
     std::vector<std::string> said;
-    for (const Diagnostic& d : DiagnoseSettings(read.file, linux ? &read.linux : nullptr)) {
+    for (const Diagnostic& d : DiagnoseSettings(read.file, host ? &read.host : nullptr)) {
         const Place place = read.file.Source().PlaceAt(d.offset);
         said.push_back(std::to_string(place.line) + ":" + std::to_string(place.column) + ": " +
                        (d.severity == Severity::Note ? "note: " : "") + d.message);

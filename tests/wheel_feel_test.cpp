@@ -3,10 +3,10 @@
 // frame path makes of timed frames with acceleration and debounce on, for a
 // classic wheel and one of 8 steps a notch.
 #include "evdev/EvdevFrames.h"
-#include "evdev/WheelCurve.h"
 #include "evdev/WheelDebounce.h"
 #include "evdev/WheelPace.h"
 #include "harness/EventBlocks.h"
+#include "linuxsettings/WheelCurve.h"
 #include "support/Events.h"
 #include "support/FirstWheelOnly.h"
 

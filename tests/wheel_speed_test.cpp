@@ -1,8 +1,8 @@
 // The Linux host's wheel speed: how a speed reads, and what the frame path
 // makes of a wheel's frames at each speed, for the wheels people have.
 #include "evdev/EvdevFrames.h"
-#include "evdev/WheelSpeed.h"
 #include "harness/EventBlocks.h"
+#include "linuxsettings/WheelSpeed.h"
 #include "support/Events.h"
 #include "support/FirstWheelOnly.h"
 

@@ -4,8 +4,8 @@
 #define SPINDREL_TEST_FILTER_HOST_H
 
 #include "addon/WheelFields.h"
-#include "FloatBits.h"
 #include "inputserver/InputServer.h"
+#include "support/FloatBits.h"
 
 #include <AppDefs.h>
 

@@ -1,4 +1,4 @@
-#include "evdev/WheelSpeed.h"
+#include "linuxsettings/WheelSpeed.h"
 
 #include <cctype>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "evdev/DeviceSelector.h"
+#include "linuxsettings/DeviceSelector.h"
 
 #include <algorithm>
 #include <cctype>

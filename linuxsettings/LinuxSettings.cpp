@@ -1,6 +1,6 @@
-#include "evdev/LinuxSettings.h"
+#include "linuxsettings/LinuxSettings.h"
 
-#include "evdev/LinuxDefaults.h"
+#include "linuxsettings/LinuxDefaults.h"
 #include "settings/settings_query.h"
 
 #include <algorithm>
@@ -13,15 +13,6 @@ loaded_settings ViewOf(settings_parameter* parameters, int32 count)
 {
     return {SETTINGS_MAGIC, count, parameters, nullptr};
 }
-
-// A Linux key's value, of any kind.
-struct LinuxValue
-{
-    WheelSpeed speed;
-    bool flag = false;
-    WheelCurve curve;
-    uint32 window = 0;
-};
 
 // The value of the key alone.
 void ReadNoValue(const LinuxKey& key, LinuxReading& reading, LinuxValue& value)
@@ -114,27 +105,22 @@ void ReadLinuxKeys(HostRecord& record, const loaded_settings* topLevel,
     LinuxValue values[kLinuxKeyCount];
     for (int i = 0; i < kLinuxKeyCount; i++) {
         const LinuxKey& key = kLinuxKeys[i];
-        values[i].speed = key.speed;
-        values[i].flag = key.flag;
+        values[i] = key.initial;
         LinuxReading reading = ReadAt(block, key, values[i]);
         if (!Given(reading) && !key.blocksOnly)
             reading = ReadAt(topLevel, key, values[i]);
-        record.linux[i] = reading;
+        record.keys[i] = reading;
     }
     // A block's wheel_speed is its speed on both axes, over a top-level
     // horizontal_wheel_speed.
-    LinuxReading& horizontal = record.linux[kHorizontalWheelSpeed];
-    const bool blockSetsSpeed = IsIn(block, record.linux[kWheelSpeed].parameter);
+    LinuxReading& horizontal = record.keys[kHorizontalWheelSpeed];
+    const bool blockSetsSpeed = IsIn(block, record.keys[kWheelSpeed].parameter);
     if (!Given(horizontal) || (blockSetsSpeed && !IsIn(block, horizontal.parameter))) {
         horizontal = LinuxReading{&kLinuxKeys[kHorizontalWheelSpeed]};
         values[kHorizontalWheelSpeed].speed = values[kWheelSpeed].speed;
     }
-    record.wheel.vertical = values[kWheelSpeed].speed;
-    record.wheel.horizontal = values[kHorizontalWheelSpeed].speed;
-    record.wheel.highResolution = values[kHighResolutionWheel].flag;
-    record.wheel.curve = values[kWheelAcceleration].curve;
-    record.wheel.debounce = values[kWheelDebounce].window;
-    record.ignore = values[kIgnore].flag;
+    for (const LinuxKey& key : kLinuxKeys)
+        key.fill(record, values[key.index]);
 }
 
 void MakeLinux(HostRecord& record, const loaded_settings* topLevel, const loaded_settings* block)

@@ -1,4 +1,4 @@
-#include "evdev/LinuxDefaults.h"
+#include "linuxsettings/LinuxDefaults.h"
 
 #include <algorithm>
 #include <limits>

@@ -6,7 +6,7 @@
 #ifndef SPINDREL_WHEEL_CURVE_H
 #define SPINDREL_WHEEL_CURVE_H
 
-#include "evdev/WheelSpeed.h"
+#include "linuxsettings/WheelSpeed.h"
 
 #include <cstddef>
 #include <string>

@@ -17,10 +17,10 @@
 
 #include "addon/SettingsReading.h"
 #include "addon/Spindrel.h"
-#include "evdev/DeviceSelector.h"
-#include "evdev/LinuxKeys.h"
-#include "evdev/WheelCurve.h"
-#include "evdev/WheelDebounce.h"
+#include "linuxsettings/DebounceWindow.h"
+#include "linuxsettings/DeviceSelector.h"
+#include "linuxsettings/LinuxKeys.h"
+#include "linuxsettings/WheelCurve.h"
 
 #include <memory>
 #include <vector>
@@ -82,7 +82,7 @@ struct HostRecord
     bool inBlock = false; // a device block's record, not the top level's
     // The Linux host switched second-wheel detection off (LinuxDefaults.h).
     bool detectionOff = false;
-    LinuxReading linux[kLinuxKeyCount];
+    LinuxReading keys[kLinuxKeyCount];
 };
 
 class DeviceBlock

@@ -1,4 +1,4 @@
-#include "evdev/WheelCurve.h"
+#include "linuxsettings/WheelCurve.h"
 
 #include <cmath>
 #include <cstring>
