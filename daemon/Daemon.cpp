@@ -532,6 +532,9 @@ void Daemon::OnCopyMade(const std::string& syspath)
 
 void Daemon::Redecide()
 {
+    // Copies of mice no longer taken go only once their record is written,
+    // so that whoever sees a copy gone reads what became of its mouse.
+    std::vector<std::unique_ptr<GrabbedMouse>> letGo;
     // Mice first, so that the wheels on nodes of their own find them.
     std::vector<std::string> order;
     for (const auto& [syspath, device] : fDevices)
@@ -550,6 +553,10 @@ void Daemon::Redecide()
         if (decision.role != device.decision.role || decision.reason != device.decision.reason) {
             // Let go, or taken: as if plugged in now.
             const DeviceFacts facts = device.facts;
+            if (device.mouse && decision.role != Role::Grab) {
+                fModifiers.Remove(device.mouse->SourceFd());
+                letGo.push_back(std::move(device.mouse));
+            }
             Forget(syspath, nullptr);
             Consider(facts);
             continue;
@@ -558,6 +565,8 @@ void Daemon::Redecide()
         if (device.mouse)
             device.mouse->Rebind(RecordOf(device));
     }
+    if (!letGo.empty())
+        Publish();
 }
 
 void Daemon::OnUdev()
