@@ -1,5 +1,6 @@
 #include "command/Verbs.h"
 
+#include "daemon/Timing.h"
 #include "linuxsettings/DeviceSelector.h"
 #include "linuxsettings/LinuxDefaults.h"
 
@@ -152,17 +153,19 @@ std::vector<VerbSpec> MakeVerbs()
          "settings of the first device block that names it, or the top-level ones; a block "
          "with ignore yes leaves its devices alone. A mouse another program "
          "holds, and a device that memory or a step failed for, is tried again when udev "
-         "reports it and every 10 s. What it does with each device, and the settings' "
-         "warnings, go to standard error, for the journal. SIGHUP reads the settings again, "
-         "from the next frame on (spindrel reload waits for the verdict), each mouse under its "
-         "block as read again: one a block now ignores is let go, its buttons released, and "
-         "one no longer ignored is taken; a copy is made again, once no button is held, when "
-         "its high resolution changes. A file that cannot "
-         "be used keeps the running settings, and says why. A file refused at the start runs "
-         "the last good copy of it, kept in the service's state folder, or the built-in "
-         "settings. SIGTERM and SIGINT release every button held on a copy, ungrab every "
-         "mouse, remove the copies and exit with status 0. A second daemon refuses to start. "
-         "On Linux, " +
+         "reports it and every " +
+             std::to_string(kRetrySeconds) +
+             " s. What it does with each device, and the settings' "
+             "warnings, go to standard error, for the journal. SIGHUP reads the settings again, "
+             "from the next frame on (spindrel reload waits for the verdict), each mouse under its "
+             "block as read again: one a block now ignores is let go, its buttons released, and "
+             "one no longer ignored is taken; a copy is made again, once no button is held, when "
+             "its high resolution changes. A file that cannot "
+             "be used keeps the running settings, and says why. A file refused at the start runs "
+             "the last good copy of it, kept in the service's state folder, or the built-in "
+             "settings. SIGTERM and SIGINT release every button held on a copy, ungrab every "
+             "mouse, remove the copies and exit with status 0. A second daemon refuses to start. "
+             "On Linux, " +
              LinuxDetectionRule() + ".\n",
          true,
          false,
@@ -199,9 +202,11 @@ std::vector<VerbSpec> MakeVerbs()
          nullptr,
          "make the running daemon read its settings again, and wait for its verdict",
          "Tells the running spindrel daemon to read its settings file again (SIGHUP), and waits "
-         "up to 10 s for its verdict: the new settings run from the next frame on, or the file "
-         "is refused, said as check says it, and the running settings stay. "
-         "spindrel.service's reload runs it.\n",
+         "up to " +
+             std::to_string(kVerdictSeconds) +
+             " s for its verdict: the new settings run from the next frame on, or the file "
+             "is refused, said as check says it, and the running settings stay. "
+             "spindrel.service's reload runs it.\n",
          false,
          false,
          "0  the daemon runs the settings read again\n"

@@ -6,6 +6,7 @@
 #ifdef SPINDREL_DAEMON
 #include "daemon/DeviceError.h"
 #include "daemon/RuntimeFolder.h"
+#include "daemon/Timing.h"
 
 #include <signal.h>
 
@@ -16,8 +17,7 @@
 
 namespace {
 
-// How long the daemon may take to answer: it reads one small file.
-const std::chrono::seconds kAnswerWithin(10);
+const std::chrono::seconds kAnswerWithin(kVerdictSeconds);
 
 // The daemon's PID: the one given, or the one its state file names while
 // that process runs; 0 after a usage error or when none runs.

@@ -26,8 +26,6 @@ namespace {
 // udev's events wait here while the loop is busy; a resume brings many.
 const int kMonitorBuffer = 4 * 1024 * 1024;
 
-const std::string kRetry = "tried again every " + std::to_string(kRetrySeconds) + " s";
-
 const std::initializer_list<int> kSignals = {SIGHUP, SIGTERM, SIGINT};
 
 int MaskSignals(int how)
@@ -110,7 +108,7 @@ class Daemon
     void OnSignal(int signal);
     // Tells systemd, when it runs the daemon, READY=1, STATUS=...
     void Notify(const std::string& state);
-    void OnRetry();
+    void OnRetryWords();
     void NoMemory(const std::string& what);
     void Say(const Tracked& device, const std::string& what);
     void Leave(Tracked& device, const std::string& why);
@@ -161,7 +159,7 @@ bool Daemon::Start()
         *fLoop, kSignals, [this](int signal) { OnSignal(signal); },
         [this] { NoMemory("while reading the settings again"); });
     fRetry = std::make_unique<EventLoop::Timer>(
-        *fLoop, [this] { OnRetry(); }, [this] { NoMemory("while trying again"); });
+        *fLoop, [this] { OnRetryWords(); }, [this] { NoMemory("while trying again"); });
     fRetry->Every(Microseconds{kRetrySeconds} * 1000000);
 
     // The monitor first, then the list: a device plugged in between is in
@@ -223,8 +221,8 @@ void Daemon::NoMemory(const std::string& what)
     try {
         const std::string concerned = std::move(fConcerned);
         fConcerned.clear();
-        fOptions.say(concerned.empty() ? "out of memory " + what + "; " + kRetry
-                                       : concerned + ": leave: out of memory; " + kRetry);
+        fOptions.say(concerned.empty() ? "out of memory " + what + "; " + RetryWords()
+                                       : concerned + ": leave: out of memory; " + RetryWords());
     } catch (const std::bad_alloc&) {
         static const char kLine[] = "spindrel: daemon: out of memory\n";
         const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
@@ -239,7 +237,7 @@ void Daemon::Relist()
         fListFailed = false;
     } catch (const DeviceError& error) {
         if (!fListFailed)
-            fOptions.say(error.Text() + "; " + kRetry);
+            fOptions.say(error.Text() + "; " + RetryWords());
         fListFailed = true;
         fRelist = true;
     }
@@ -286,7 +284,7 @@ std::optional<DeviceFacts> Daemon::Read(const std::string& syspath)
         }
         std::string& told = fUnread[syspath];
         if (told != error.Text())
-            fOptions.say(error.Text() + "; " + kRetry);
+            fOptions.say(error.Text() + "; " + RetryWords());
         told = error.Text();
         return std::nullopt;
     }
@@ -410,7 +408,7 @@ bool Daemon::Take(Tracked& device)
         const std::string why = held ? "another program holds it; tried again when udev reports "
                                        "it, and every " +
                                            std::to_string(kRetrySeconds) + " s"
-                                     : error.Text() + "; " + kRetry;
+                                     : error.Text() + "; " + RetryWords();
         device.busy = held;
         device.retry = !held;
         device.outcome = {Role::Leave, why};
@@ -498,7 +496,7 @@ void Daemon::OnMouseFailed(const std::string& syspath, const DeviceError& error)
         Consider(facts);
         return;
     }
-    Forget(syspath, ("left: " + error.Text() + "; " + kRetry).c_str());
+    Forget(syspath, ("left: " + error.Text() + "; " + RetryWords()).c_str());
     fRelist = true;
 }
 
@@ -513,7 +511,7 @@ void Daemon::OnMouseNoMemory(const std::string& syspath)
             fModifiers.Remove(device.mouse->SourceFd());
         device.mouse.reset();
         device.retry = true;
-        Leave(device, "out of memory; " + kRetry);
+        Leave(device, "out of memory; " + RetryWords());
     }
 }
 
@@ -601,7 +599,7 @@ void Daemon::OnUdev()
     }
 }
 
-void Daemon::OnRetry()
+void Daemon::OnRetryWords()
 {
     if (fRelist || !fUnread.empty())
         Relist();
@@ -703,6 +701,11 @@ void Daemon::Publish()
 }
 
 } // namespace
+
+std::string RetryWords()
+{
+    return "tried again every " + std::to_string(kRetrySeconds) + " s";
+}
 
 int BlockDaemonSignals()
 {

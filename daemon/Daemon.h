@@ -10,6 +10,7 @@
 
 #include "daemon/DeviceRole.h"
 #include "daemon/RuntimeFolder.h"
+#include "daemon/Timing.h"
 
 #include <functional>
 #include <string>
@@ -24,9 +25,9 @@ class LinuxSettings;
 int BlockDaemonSignals();
 int UnblockDaemonSignals();
 
-// How often what failed is tried again: a mouse another program holds, a
-// device whose facts or copy could not be had, memory that ran out.
-constexpr int kRetrySeconds = 10;
+// "tried again every 10 s", as the journal and the help say it; made when
+// told, as no static object allocates.
+std::string RetryWords();
 
 // The settings the daemon runs, as its caller reads and keeps them.
 class DaemonSettings

@@ -1,6 +1,7 @@
 // Writes the man page from its template, its synopsis and its verbs' paragraphs
 // made from the verb table and the Linux host's keys from theirs, so that the
-// help and the manual say the same:
+// help and the manual say the same; and the service's options file, with the
+// ways to name a device from the selectors':
 //
 //   spindrel_manual TEMPLATE OUTPUT
 //
@@ -22,6 +23,7 @@ namespace {
 const char kSynopsisLine[] = ".\\\" the synopsis of each verb, from the verb table";
 const char kVerbsLine[] = ".\\\" the paragraphs of the verbs, from the verb table";
 const char kLinuxKeysLine[] = ".\\\" the Linux host's keys, from their table";
+const char kSelectorsLine[] = "#.the ways to name a device, from the selectors";
 
 // Text as troff shows it: a backslash and a minus escaped, and a line that
 // would start with a control character started otherwise.
@@ -123,6 +125,29 @@ std::string LinuxKeys()
     return out;
 }
 
+// Words as the lines of a shell comment, each at most 76 columns.
+std::string CommentLines(const std::string& text)
+{
+    std::string out, line = "#";
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        if (line.size() + 1 + word.size() > 76) {
+            out += line + '\n';
+            line = "#";
+        }
+        line += ' ' + word;
+    }
+    return out + line + '\n';
+}
+
+// What DEVICE may be, for the service's options file.
+std::string SelectorComment()
+{
+    return CommentLines(std::string("DEVICE is ") + kWaysToNameADevice +
+                        "; the words are split at spaces. spindrel devices shows what the "
+                        "service would do with them.");
+}
+
 // The settings reference's table of the Linux keys, in Markdown.
 std::string SettingsTable()
 {
@@ -158,6 +183,8 @@ int main(int argc, char** argv)
             page << VerbParagraphs();
         else if (line == kLinuxKeysLine)
             page << LinuxKeys();
+        else if (line == kSelectorsLine)
+            page << SelectorComment();
         else
             page << line << '\n';
     }

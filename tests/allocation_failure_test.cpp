@@ -132,4 +132,28 @@ TEST(AllocationFailure, EveryVerbTellsItAtEveryAllocation)
     }
 }
 
+// No static object of the program allocates: one would fail before main,
+// where nothing can tell it, and end the program with an abort.
+TEST(AllocationFailure, NoStaticObjectAllocates)
+{
+    TempDir dir;
+    const std::string examples = SPINDREL_SOURCE "/examples/";
+    const Invocation invocations[] = {
+        {{"check", examples + "spindrel.settings"}, "/dev/null"},
+        {{"replay", "--settings", examples + "spindrel.settings", examples + "default.events"},
+         "/dev/null"},
+        {{"--version"}, "/dev/null"},
+    };
+    for (const Invocation& invocation : invocations) {
+        SCOPED_TRACE(invocation.arguments[0]);
+        const Outcome normal = ::Run(dir, invocation.arguments, invocation.input, {});
+        const Outcome failed =
+            ::Run(dir, invocation.arguments, invocation.input, {"SPINDREL_FAIL_STATIC=1"});
+        EXPECT_EQ(normal.status, 0) << normal.err;
+        EXPECT_EQ(failed.status, normal.status) << failed.err;
+        EXPECT_EQ(failed.out, normal.out);
+        EXPECT_EQ(failed.err, normal.err);
+    }
+}
+
 } // namespace

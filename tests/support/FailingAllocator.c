@@ -20,6 +20,10 @@
  *
  *   SPINDREL_FAILED_STACK_FILE=FILE  the call stack of the call made to
  *                                 fail is written there, symbol by symbol
+ *   SPINDREL_FAIL_STATIC=1        before main, every call that the
+ *                                 program's own code makes fails: its
+ *                                 static objects' constructors, which no
+ *                                 handler of the program can answer for
  *
  * A call stack's key is a hash of its return addresses, each as its offset
  * in its module and that module's name, so that it is the same from run to
@@ -142,9 +146,35 @@ static void WriteStack(uint64_t key)
         abort();
 }
 
+static bool failStatic;
+
+/* Whether a frame of the call stack is in the program. */
+static _Unwind_Reason_Code FindProgram(struct _Unwind_Context* context, void* found)
+{
+    if (!FactOf((void*)_Unwind_GetIP(context)).inProgram)
+        return _URC_NO_REASON;
+    *(bool*)found = true;
+    return _URC_END_OF_STACK;
+}
+
+static bool FailsBeforeMain(void)
+{
+    if (!failStatic || inside)
+        return false;
+    inside = true;
+    bool found = false;
+    _Unwind_Backtrace(FindProgram, &found);
+    inside = false;
+    if (found)
+        errno = ENOMEM;
+    return found;
+}
+
 static bool Fails(void)
 {
-    if (!counting || inside)
+    if (!counting)
+        return FailsBeforeMain();
+    if (inside)
         return false;
     inside = true;
     calls++;
@@ -241,6 +271,7 @@ static int CountingMain(int argc, char** argv, char** environment)
         mark.sa_flags = SA_RESTART;
         sigaction(SIGUSR1, &mark, NULL);
     }
+    failStatic = false;
     counting = true;
     const int status = realMain(argc, argv, environment);
     counting = false;
@@ -254,6 +285,16 @@ int __libc_start_main(Main main, int argc, char** argv, void (*init)(void), void
                       void (*rtldFini)(void), void* stackEnd)
 {
     realMain = main;
+    if (getenv("SPINDREL_FAIL_STATIC") != NULL) {
+        /* The program's constructors run after this, before main. */
+        Dl_info program;
+        void* mainAddress;
+        memcpy(&mainAddress, &realMain, sizeof mainAddress);
+        if (dladdr(mainAddress, &program) != 0) {
+            programBase = program.dli_fbase;
+            failStatic = true;
+        }
+    }
     StartMain next;
     void* found = dlsym(RTLD_NEXT, "__libc_start_main");
     memcpy(&next, &found, sizeof next); /* ISO C converts no object pointer to a function's */
