@@ -35,6 +35,8 @@ struct WheelRule
     bool invertHorizontal; // negate what goes out on the horizontal axis
     bool invertVertical;
 
+    // The factor the rule multiplies every delta by: 1 unless accelerating.
+    uint32 Factor() const { return accelerate ? factor : 1; }
     // Whether every delta comes out as it went in.
     bool IsIdentity() const
     {

@@ -27,10 +27,21 @@ std::string PaceText(const char* axis, double speed, uint32 gain)
            GainText(gain) + ")";
 }
 
+// "; debounce: following -> holding", for each change of a holding stage.
+std::string TransitionsText(const StageTransitions& transitions)
+{
+    std::string text;
+    for (size_t i = 0; i < transitions.count; i++) {
+        const StageTransition& one = transitions.seen[i];
+        text += std::string("; ") + one.stage + ": " + one.from + " -> " + one.to;
+    }
+    return text;
+}
+
 // A frame as replay prints a message, with the modifiers held: its notches
 // as they were written, or its fractions of a notch; with acceleration, the
-// speed measured and the gain used; a step the debounce held, as it goes
-// out.
+// speed measured and the gain used; a step a stage held, as it goes out;
+// and what the holding stages did.
 std::string TraceLine(const WheelFrame& frame)
 {
     std::string line = frame.notches ? WheelLine(frame.in, frame.out, frame.modifiers)
@@ -40,7 +51,8 @@ std::string TraceLine(const WheelFrame& frame)
     if (frame.released)
         line = "held step out: " + line;
     return line + PaceText("horizontal", frame.speed.h, frame.gain.h) +
-           PaceText("vertical", frame.speed.v, frame.gain.v) + '\n';
+           PaceText("vertical", frame.speed.v, frame.gain.v) + TransitionsText(frame.transitions) +
+           '\n';
 }
 
 // A stream comes from no device a block could name, and goes to a copy of

@@ -5,15 +5,19 @@
 
 namespace {
 
-// High-resolution wheel units per notch.
-const int64 kHighResolutionNotch = 120;
-
 // The one place the two conventions meet: evdev's vertical wheel counts up
 // for positive, the platform's down, so a vertical value changes its sign on
 // the way either way.
 int64 InOtherConvention(bool vertical, int64 value)
 {
     return vertical ? -value : value;
+}
+
+int32 Clamped(int64 value)
+{
+    return value > INT32_MAX   ? INT32_MAX
+           : value < INT32_MIN ? INT32_MIN
+                               : static_cast<int32>(value);
 }
 
 int32 Clamped(Int128 value)
@@ -40,12 +44,23 @@ bool IsHighResolution(uint16_t code)
     return code == REL_WHEEL_HI_RES || code == REL_HWHEEL_HI_RES;
 }
 
-// Writes a platform delta, times a whole speed, into a wheel event of the
-// same resolution.
+bool IsFrameEnd(const input_event& event)
+{
+    return event.type == EV_SYN && event.code == SYN_REPORT;
+}
+
+// Writes a platform delta into a wheel event of the same resolution; times
+// a whole speed other than 1, in 128 bits.
+void Write(input_event& event, const AxisDelta<int64>& delta)
+{
+    event.code = CodeOf(delta.vertical, IsHighResolution(event.code));
+    event.value = Clamped(InOtherConvention(delta.vertical, delta.value));
+}
+
 void Write(input_event& event, const AxisDelta<int64>& delta, uint32 speed)
 {
     event.code = CodeOf(delta.vertical, IsHighResolution(event.code));
-    event.value = Clamped(InOtherConvention(delta.vertical, delta.value) * Int128{speed});
+    event.value = Clamped(Int128{InOtherConvention(delta.vertical, delta.value)} * speed);
 }
 
 // A first-wheel event moved by the rule.
@@ -60,30 +75,11 @@ const WheelSpeed& SpeedOf(const WheelShape& shape, bool vertical)
     return vertical ? shape.vertical : shape.horizontal;
 }
 
-uint32 MultiplierOf(const WheelRule& rule)
-{
-    return rule.accelerate ? rule.factor : 1;
-}
-
-// A wheel no hand turns may move more than 64 bits: its size, as far as
-// 64 bits hold it.
-int64 Saturated(Int128 value)
-{
-    return value > INT64_MAX    ? INT64_MAX
-           : value < -INT64_MAX ? -INT64_MAX
-                                : static_cast<int64>(value);
-}
-
-Microseconds Milliseconds(uint32 ms)
-{
-    return Microseconds{ms} * 1000;
-}
-
 } // namespace
 
 WheelPair<float> NotchFractions(const WheelPair<int64>& units)
 {
-    const float notch = static_cast<float>(kHighResolutionNotch);
+    const float notch = static_cast<float>(kUnitsPerNotch);
     return {static_cast<float>(units.h) / notch, static_cast<float>(units.v) / notch};
 }
 
@@ -124,34 +120,35 @@ uint32 ModifiersTested(const Spindrel& filter)
 
 EvdevFrames::EvdevFrames(const Spindrel& filter, const WheelShape& shape, CopyResolution copy,
                          std::vector<WheelFrame>* trace, ModifierSource* modifiers)
-    : fFilter(&filter), fShape(shape), fCopy(copy), fTrace(trace), fSource(modifiers),
-      fTested(ModifiersTested(filter))
+    : fFilter(&filter), fTrace(trace), fSource(modifiers)
 {
-    ResetAxes();
+    Bind(filter, shape, copy);
 }
 
-void EvdevFrames::Rebind(const Spindrel& filter, const WheelShape& shape, CopyResolution copy)
+void EvdevFrames::Bind(const Spindrel& filter, const WheelShape& shape, CopyResolution copy)
 {
     fFilter = &filter;
     fShape = shape;
     fCopy = copy;
     fTested = ModifiersTested(filter);
-    for (Axis& axis : fAxes) {
-        const bool fineSeen = axis.fineSeen;
-        axis = Axis{};
-        axis.fineSeen = fineSeen;
-    }
-    ResetAxes();
+    fStaged = !shape.IsWhole() || shape.IsFelt();
+    fMultiplied = !shape.IsIdentity();
+    for (const bool vertical : {false, true})
+        fChains[vertical].Bind(shape, vertical);
+    fMayHold = fChains[0].MayHold() || fChains[1].MayHold();
+    fSpeed = {0, 0};
+    fGain = {0, 0};
 }
 
-void EvdevFrames::ResetAxes()
+void EvdevFrames::Rebind(const Spindrel& filter, const WheelShape& shape, CopyResolution copy)
 {
-    for (Axis& axis : fAxes) {
-        axis.remainder = 0;
-        axis.direction = 0;
-        axis.pace.Reset();
-        axis.debounce = WheelDebounce(Milliseconds(fShape.debounce));
-    }
+    Bind(filter, shape, copy);
+}
+
+void EvdevFrames::RestartStages()
+{
+    for (AxisChain& chain : fChains)
+        chain.Restart();
 }
 
 bool EvdevFrames::HasFine(bool vertical) const
@@ -164,7 +161,15 @@ bool EvdevFrames::HasFine(bool vertical) const
     case CopyResolution::None:
         return false;
     }
-    return fAxes[vertical].fineSeen;
+    return fFineSeen[vertical];
+}
+
+void EvdevFrames::NoteFine(const input_event* events, size_t count)
+{
+    for (size_t i = 0; i < count; i++) {
+        if (IsWheelEvent(events[i]) && IsHighResolution(events[i].code))
+            fFineSeen[IsVertical(events[i].code)] = true;
+    }
 }
 
 void EvdevFrames::DropUnfinished()
@@ -173,78 +178,108 @@ void EvdevFrames::DropUnfinished()
     fSums = Sums{};
 }
 
+bool EvdevFrames::Holding() const
+{
+    return fMayHold && (fChains[0].Due() || fChains[1].Due());
+}
+
 void EvdevFrames::Take(const input_event* events, size_t count, Microseconds now, FrameSink& out)
 {
     fStateAsked = false;
     fRead = now;
     // What was due goes out before what came after it.
     Release(now, out);
-    for (size_t i = 0; i < count; i++)
-        Add(events[i], out);
+    size_t at = 0;
+    while (at < count) {
+        if (fLength == 0 && !Holding()) {
+            if (const size_t passed = PassWheelFree(events + at, count - at, out); passed > 0) {
+                at += passed;
+                continue;
+            }
+        }
+        Add(events[at++], out);
+    }
+}
+
+size_t EvdevFrames::PassWheelFree(const input_event* events, size_t count, FrameSink& out)
+{
+    size_t end = 0, frame = 0;
+    for (size_t i = 0; i < count; i++) {
+        const input_event& event = events[i];
+        if (IsWheelEvent(event))
+            break;
+        // A frame as long as a frame may be goes out as it came.
+        if (IsFrameEnd(event) || i + 1 - frame == kMaxFrameEvents)
+            end = frame = i + 1;
+    }
+    if (end == 0)
+        return 0;
+    if (fSource == nullptr) {
+        for (size_t i = 0; i < end; i++)
+            fModifiers.Observe(events[i]);
+    }
+    out.Put(events, end);
+    return end;
 }
 
 std::optional<Microseconds> EvdevFrames::Due() const
 {
-    std::optional<Microseconds> due;
-    for (const Axis& axis : fAxes) {
-        if (const std::optional<Microseconds> held = axis.debounce.Due())
-            due = due ? std::min(*due, *held) : *held;
-    }
-    return due;
+    if (!fMayHold)
+        return std::nullopt;
+    const std::optional<Microseconds> h = fChains[0].Due(), v = fChains[1].Due();
+    if (h && v)
+        return std::min(*h, *v);
+    return h ? h : v;
 }
 
 void EvdevFrames::Release(Microseconds now, FrameSink& out)
 {
-    for (const bool vertical : {true, false}) {
-        const std::optional<Microseconds> due = fAxes[vertical].debounce.Due();
-        HeldStep step;
-        if (due && *due <= now && fAxes[vertical].debounce.Take(&step))
-            PutStep(vertical, step, out);
-    }
+    if (fMayHold)
+        PutHeld({Deadline::Clock, now}, out);
 }
 
 void EvdevFrames::Finish(FrameSink& out)
 {
-    PutHeld(out);
-    if (fLength > 0)
+    PutHeld({Deadline::Now}, out);
+    if (fLength > 0) {
+        NoteFine(fFrame, fLength);
         out.Put(fFrame, fLength);
+    }
     DropUnfinished();
 }
 
-void EvdevFrames::PutExpired(Microseconds time, FrameSink& out)
+void EvdevFrames::PutHeld(const Deadline& by, FrameSink& out)
 {
+    if (!fMayHold)
+        return;
     for (const bool vertical : {true, false}) {
-        HeldStep step;
-        if (fAxes[vertical].debounce.Expired(time, &step))
-            PutStep(vertical, step, out);
+        AxisMove move;
+        StageTransitions seen;
+        while (fChains[vertical].GiveOut(by, &move, &seen)) {
+            PutStep(vertical, move, seen, out);
+            seen = {};
+        }
     }
 }
 
-void EvdevFrames::PutHeld(FrameSink& out)
-{
-    for (const bool vertical : {true, false}) {
-        HeldStep step;
-        if (fAxes[vertical].debounce.Take(&step))
-            PutStep(vertical, step, out);
-    }
-}
-
-// A held step, as a frame of its own, stamped as its last frame was.
-void EvdevFrames::PutStep(bool vertical, const HeldStep& step, FrameSink& out)
+void EvdevFrames::PutStep(bool vertical, const AxisMove& move, const StageTransitions& seen,
+                          FrameSink& out)
 {
     input_event made[3];
-    fAxes[!vertical].speed = 0;
-    fAxes[!vertical].gain = 0;
-    size_t count = ScaleAxis(vertical, step.move, step.multiplier, step.time, made);
+    fSpeed = {0, 0};
+    fGain = {0, 0};
+    (vertical ? fSpeed.v : fSpeed.h) = move.speed;
+    (vertical ? fGain.v : fGain.h) = move.gain;
+    size_t count = WriteAxis(vertical, move, made);
     if (count == 0)
         return;
     made[count++] = {{}, EV_SYN, SYN_REPORT, 0};
     for (size_t i = 0; i < count; i++) {
-        made[i].input_event_sec = step.time / 1000000;
-        made[i].input_event_usec = step.time % 1000000;
+        made[i].input_event_sec = move.time / 1000000;
+        made[i].input_event_usec = move.time % 1000000;
     }
     if (fTrace != nullptr)
-        Trace(Sums{}, made, count, 0, true);
+        Trace(Sums{}, made, count, 0, true, seen);
     out.Put(made, count);
 }
 
@@ -253,15 +288,12 @@ void EvdevFrames::Add(const input_event& event, FrameSink& out)
     if (fSource == nullptr)
         fModifiers.Observe(event);
     fFrame[fLength++] = event;
-    if (event.type == EV_SYN && event.code == SYN_REPORT) {
+    if (IsFrameEnd(event)) {
         EndFrame(out);
         return;
     }
-    if (IsWheelEvent(event)) {
+    if (IsWheelEvent(event))
         fSums.Add(event);
-        if (IsHighResolution(event.code))
-            fAxes[IsVertical(event.code)].fineSeen = true;
-    }
     // A frame as long as a frame may be goes out as it came.
     if (fLength == kMaxFrameEvents)
         Finish(out);
@@ -282,8 +314,8 @@ void EvdevFrames::EndFrame(FrameSink& out)
 {
     const Sums in = fSums;
     fSums = Sums{};
-    if (fShape.debounce > 0)
-        PutExpired(EventTime(fFrame[fLength - 1]), out);
+    if (Holding())
+        PutHeld({Deadline::Stamp, EventTime(fFrame[fLength - 1])}, out);
     if (!in.wheel) {
         out.Put(fFrame, fLength);
         fLength = 0;
@@ -291,19 +323,23 @@ void EvdevFrames::EndFrame(FrameSink& out)
     }
     const uint32 state = StateAtFrameEnd();
     const WheelRule rule = fFilter->RuleFor(state);
+    StageTransitions seen;
     if (rule.bypass) {
         // Untouched, but that the copy's rule holds; what was held goes
         // out first.
-        PutHeld(out);
-        ResetAxes();
+        PutHeld({Deadline::Now}, out);
+        RestartStages();
+        fSpeed = {0, 0};
+        fGain = {0, 0};
+        NoteFine(fFrame, fLength);
         if (in.classic && fCopy != CopyResolution::None)
             GiveNotchesFineEvents();
-    } else if (!fShape.IsWhole() || fShape.IsFelt() || (in.fine && fCopy == CopyResolution::None))
-        MoveScaled(rule, in);
+    } else if (fStaged || (in.fine && fCopy == CopyResolution::None))
+        MoveStaged(rule, in, seen);
     else
         MoveInPlace(rule, in);
     if (fTrace != nullptr)
-        Trace(in, fFrame, fLength, state, false);
+        Trace(in, fFrame, fLength, state, false, seen);
     // A frame had a wheel event and more: left with its SYN_REPORT alone,
     // it says nothing.
     if (fLength > 1)
@@ -318,14 +354,20 @@ void EvdevFrames::MoveInPlace(const WheelRule& rule, const Sums& in)
     const float v = static_cast<float>(notches.v);
     if (in.classic && fFilter->IsSecondWheel(h, v)) {
         fLength = RewriteSecondWheel(rule, fFilter->SecondWheelTurnedUp(v));
-    } else if (!rule.IsIdentity() || !fShape.IsIdentity()) {
+    } else if (fMultiplied) {
         for (size_t i = 0; i < fLength; i++) {
             if (IsWheelEvent(fFrame[i])) {
                 const AxisDelta<int64> delta = Moved(fFrame[i], rule);
                 Write(fFrame[i], delta, SpeedOf(fShape, delta.vertical).p);
             }
         }
+    } else if (!rule.IsIdentity()) {
+        for (size_t i = 0; i < fLength; i++) {
+            if (IsWheelEvent(fFrame[i]))
+                Write(fFrame[i], Moved(fFrame[i], rule));
+        }
     }
+    NoteFine(fFrame, fLength);
     if (in.classic && fCopy != CopyResolution::None)
         GiveNotchesFineEvents();
 }
@@ -336,7 +378,7 @@ void EvdevFrames::MoveInPlace(const WheelRule& rule, const Sums& in)
 size_t EvdevFrames::RewriteSecondWheel(const WheelRule& rule, bool turnedUp)
 {
     const AxisDelta<int64> steps[2] = {SecondWheelStep(rule, turnedUp, int64{1}),
-                                       SecondWheelStep(rule, turnedUp, kHighResolutionNotch)};
+                                       SecondWheelStep(rule, turnedUp, kUnitsPerNotch)};
     bool written[2] = {false, false}; // classic, high-resolution
     size_t kept = 0;
     for (size_t i = 0; i < fLength; i++) {
@@ -346,7 +388,10 @@ size_t EvdevFrames::RewriteSecondWheel(const WheelRule& rule, bool turnedUp)
             if (written[kind])
                 continue;
             written[kind] = true;
-            Write(event, steps[kind], SpeedOf(fShape, steps[kind].vertical).p);
+            if (fMultiplied)
+                Write(event, steps[kind], SpeedOf(fShape, steps[kind].vertical).p);
+            else
+                Write(event, steps[kind]);
         }
         fFrame[kept++] = event;
     }
@@ -357,7 +402,7 @@ size_t EvdevFrames::RewriteSecondWheel(const WheelRule& rule, bool turnedUp)
 // their high-resolution event, before the SYN_REPORT.
 void EvdevFrames::GiveNotchesFineEvents()
 {
-    Int128 notches[2] = {0, 0};
+    int64 notches[2] = {0, 0};
     bool fine[2] = {false, false};
     const input_event* lastNotch[2] = {nullptr, nullptr};
     for (size_t i = 0; i < fLength; i++) {
@@ -379,7 +424,8 @@ void EvdevFrames::GiveNotchesFineEvents()
             continue;
         added[count] = *lastNotch[vertical];
         added[count].code = CodeOf(vertical, true);
-        added[count].value = Clamped(notches[vertical] * kHighResolutionNotch);
+        // At most kMaxFrameEvents 32-bit notches: 64 bits hold them.
+        added[count].value = Clamped(notches[vertical] * kUnitsPerNotch);
         count++;
     }
     if (count == 0)
@@ -392,7 +438,7 @@ void EvdevFrames::GiveNotchesFineEvents()
     fFrame[fLength - 1] = end;
 }
 
-void EvdevFrames::MoveScaled(const WheelRule& rule, const Sums& in)
+void EvdevFrames::MoveStaged(const WheelRule& rule, const Sums& in, StageTransitions& seen)
 {
     AxisMove axes[2]; // horizontal, vertical
     const WheelPair<int64> notches = in.Deltas(true);
@@ -401,8 +447,10 @@ void EvdevFrames::MoveScaled(const WheelRule& rule, const Sums& in)
     const bool secondWheel = in.classic && fFilter->IsSecondWheel(h, v);
     if (secondWheel) {
         const AxisDelta<int64> step =
-            SecondWheelStep(rule, fFilter->SecondWheelTurnedUp(v), kHighResolutionNotch);
-        axes[step.vertical] = {step.value, in.fine, in.classic};
+            SecondWheelStep(rule, fFilter->SecondWheelTurnedUp(v), kUnitsPerNotch);
+        axes[step.vertical].units = step.value;
+        axes[step.vertical].fine = in.fine;
+        axes[step.vertical].classic = in.classic;
     }
     // The wheel events leave the frame; what the axes make of them goes
     // where the first stood.
@@ -431,17 +479,20 @@ void EvdevFrames::MoveScaled(const WheelRule& rule, const Sums& in)
             axis.classic = true;
         }
     }
-    for (const bool vertical : {false, true}) {
-        if (!axes[vertical].fine)
-            axes[vertical].units += classic[vertical] * kHighResolutionNotch;
-    }
-    const Microseconds time = EventTime(stamp);
     input_event made[4];
     size_t count = 0;
     for (const bool vertical : {true, false}) {
-        if (fShape.debounce > 0)
-            fAxes[vertical].debounce.Offer(axes[vertical], time, fRead, MultiplierOf(rule));
-        count += ScaleAxis(vertical, axes[vertical], MultiplierOf(rule), time, made + count);
+        AxisMove& move = axes[vertical];
+        if (!move.fine)
+            move.units += classic[vertical] * kUnitsPerNotch;
+        move.time = EventTime(stamp);
+        move.multiplier = rule.Factor();
+        // The copy's axis has high resolution from what feeds it.
+        fFineSeen[vertical] |= move.fine;
+        fChains[vertical].Offer(move, fRead, &seen);
+        (vertical ? fSpeed.v : fSpeed.h) = move.speed;
+        (vertical ? fGain.v : fGain.h) = move.gain;
+        count += WriteAxis(vertical, move, made + count);
     }
     for (size_t i = 0; i < count; i++) {
         made[i].input_event_sec = stamp.input_event_sec;
@@ -452,59 +503,26 @@ void EvdevFrames::MoveScaled(const WheelRule& rule, const Sums& in)
     fLength = kept + count;
 }
 
-// One axis of a scaled frame: its high-resolution event where the copy has
-// them, and the notches it completes. Returns how many events it made.
-size_t EvdevFrames::ScaleAxis(bool vertical, const AxisMove& in, uint32 multiplier,
-                              Microseconds time, input_event* out)
+size_t EvdevFrames::WriteAxis(bool vertical, const AxisMove& move, input_event* out) const
 {
-    Axis& axis = fAxes[vertical];
-    axis.speed = 0;
-    axis.gain = 0;
-    if (!in.Any())
+    if (move.units == 0)
         return 0;
-    const int direction = in.Direction();
-    if ((direction != 0 && axis.direction != 0 && direction != axis.direction) ||
-        multiplier != axis.multiplier)
-        axis.remainder = 0;
-    if (direction != 0)
-        axis.direction = direction;
-    axis.multiplier = multiplier;
-    const WheelSpeed& speed = SpeedOf(fShape, vertical);
-    // With a curve, the factor is p*gain/(q*256): its denominator stays as
-    // the gain changes, so the remainder carries over exactly.
-    Int128 p = speed.p, q = speed.q;
-    if (fShape.curve.IsOn()) {
-        axis.speed = direction != 0 ? axis.pace.Add(time, Saturated(in.units)) : 0;
-        axis.gain = fShape.curve.GainAt(axis.speed);
-        p *= axis.gain;
-        q *= kGainUnit;
-    }
-    const Int128 n = in.units * p + axis.remainder;
-    // A 128-bit division is many times a 64-bit one, and n fits in 64 bits
-    // but for a wheel no hand turns.
-    const Int128 units = n >= INT64_MIN && n <= INT64_MAX
-                             ? Int128{static_cast<int64>(n) / static_cast<int64>(q)}
-                             : n / q;
-    axis.remainder = n - units * q;
-    if (units == 0)
-        return 0;
-    // Clamped as written, and counted as written.
-    const int32 value = Clamped(InOtherConvention(vertical, 1) * units);
-    const int64 written = InOtherConvention(vertical, value);
-    axis.pending += written;
-    const int64 notches = axis.pending / kHighResolutionNotch;
-    axis.pending -= notches * kHighResolutionNotch;
     size_t count = 0;
-    if (notches != 0)
-        out[count++] = {
-            {}, EV_REL, CodeOf(vertical, false), Clamped(InOtherConvention(vertical, notches))};
+    if (move.notches != 0)
+        out[count++] = {{},
+                        EV_REL,
+                        CodeOf(vertical, false),
+                        Clamped(InOtherConvention(vertical, move.notches))};
     if (HasFine(vertical))
-        out[count++] = {{}, EV_REL, CodeOf(vertical, true), value};
+        out[count++] = {{},
+                        EV_REL,
+                        CodeOf(vertical, true),
+                        Clamped(InOtherConvention(vertical, static_cast<int64>(move.units)))};
     return count;
 }
 
 void EvdevFrames::Trace(const Sums& in, const input_event* events, size_t count, uint32 state,
-                        bool released) const
+                        bool released, const StageTransitions& seen) const
 {
     Sums out;
     for (size_t i = 0; i < count; i++) {
@@ -514,12 +532,9 @@ void EvdevFrames::Trace(const Sums& in, const input_event* events, size_t count,
     const bool notches = released ? out.classic : in.classic;
     WheelFrame frame{in.Deltas(notches), out.Deltas(notches), notches, state};
     frame.released = released;
-    if (fShape.curve.IsOn()) {
-        // The platform's axes: what moved on each, at the gain it took.
-        const Axis& h = fAxes[0];
-        const Axis& v = fAxes[1];
-        frame.speed = {h.speed, v.speed};
-        frame.gain = {h.gain, v.gain};
-    }
+    // The platform's axes: what moved on each, at the gain it took.
+    frame.speed = fSpeed;
+    frame.gain = fGain;
+    frame.transitions = seen;
     fTrace->push_back(frame);
 }

@@ -21,49 +21,40 @@
 // - Values are clamped to 32 bits as they are written. While the bypass
 //   modifier is active, frames pass untouched.
 //
-// Then the Linux host's speed (WheelShape), on what goes out:
+// Then the Linux host's shape of the wheel (WheelShape), on what goes out:
 //
-// - When both speeds are whole numbers, each wheel event is multiplied in
-//   place, so that notches stay on their detents.
+// - When both speeds are whole numbers and nothing of the feel is on, each
+//   wheel event is multiplied in place, so that notches stay on their
+//   detents; at speed 1 nothing more is done.
 // - Otherwise, and whenever high-resolution events go to a copy that takes
-//   notches only, each axis's high-resolution total of a frame (or 120 a
-//   notch when it has none) is scaled by p/q with an exact remainder r:
-//   n = p*v + r, out = n/q truncated toward zero, r = n - out*q. r restarts
-//   at a reversal, when the rule's factor changes, while bypassed and at a
-//   Rebind, so that over any run one way the output is p*sum(v)/q exactly.
-//   The notches are made from the output: its total not yet given out as
-//   notches is kept (across reversals, as the kernel keeps its own), and
-//   whole notches go out with the high-resolution event that completed
-//   them.
+//   notches only, each axis's move (its high-resolution total of a frame,
+//   or 120 a notch when it has none) goes through the axis's stages
+//   (AxisChain.h): the debounce and the acceleration where their keys are
+//   on, then the speed with its exact remainder and the notches made from
+//   what it gives (WheelScale.h). A stage that holds a move gives it out
+//   later as a frame of its own: by a later frame's stamp, by the clock it
+//   was read at (Due and Release), at a bypassed frame, at Finish or before
+//   a Rebind. A bypassed frame and a Rebind start every stage again.
 // - A notch never goes out without a high-resolution event of its axis
 //   where the copy has high resolution (a wheel of the mouse without it, or
 //   the swap, would bring one), bypassed or not: libinput would double
-//   every later notch.
+//   every later notch. Where the stream says what the copy has
+//   (CopyResolution::Detected), an axis has it from the first
+//   high-resolution event written on it, whichever wheel fed it.
 // - No wheel event goes out with a value of 0, and a frame left with only
 //   its SYN_REPORT does not go out.
 //
-// And the Linux host's feel of the wheel, when on (WheelShape::IsFelt),
-// always on the scaled path, each axis after the rule:
-//
-// - The debounce (WheelDebounce.h) first: a frame whose axis it holds goes
-//   out without that axis's wheel events; a held step goes out later as a
-//   frame of its own, by its frames' stamps, by the clock it was read at
-//   (Due and Release), or at Finish.
-// - Then the acceleration: the axis's speed from its frames' stamps
-//   (WheelPace.h) gives a gain in 256ths (WheelCurve.h), and the factor is
-//   p*gain/(q*256), whose denominator does not change with the gain, so the
-//   remainder carries over exactly. A bypassed frame and a Rebind start the
-//   measure, the remainders and the debounce again.
+// A frame with no wheel event, while nothing is held, goes out from the
+// events taken as they are, with the frames around it that have none.
 //
 #ifndef SPINDREL_EVDEV_FRAMES_H
 #define SPINDREL_EVDEV_FRAMES_H
 
 #include "addon/Spindrel.h"
+#include "evdev/AxisChain.h"
 #include "evdev/AxisMove.h"
 #include "evdev/EvdevModifiers.h"
 #include "evdev/EventPump.h"
-#include "evdev/WheelDebounce.h"
-#include "evdev/WheelPace.h"
 #include "linuxsettings/LinuxSettings.h"
 
 #include <linux/input.h>
@@ -75,8 +66,8 @@
 // deltas in notches when it has a classic event, else in high-resolution
 // units; and the modifiers held. With acceleration on, each axis's speed in
 // notches a second and the gain in 256ths (0 where the axis did not move);
-// a step the debounce held goes out as a frame of its own, released, with
-// no deltas in.
+// a move a stage held goes out as a frame of its own, released, with no
+// deltas in. The holding stages' changes of state at the frame.
 struct WheelFrame
 {
     WheelPair<int64> in, out;
@@ -85,6 +76,7 @@ struct WheelFrame
     WheelPair<double> speed{0, 0};
     WheelPair<uint32> gain{0, 0};
     bool released = false;
+    StageTransitions transitions = {};
 };
 
 // Deltas in high-resolution units as fractions of a notch.
@@ -129,8 +121,7 @@ class EvdevFrames final : public EventStage
                          std::vector<WheelFrame>* trace = nullptr,
                          ModifierSource* modifiers = nullptr);
 
-    // now is when the events were read: the debounce's held steps are due
-    // a window after it.
+    // now is when the events were read: what a stage holds is due by it.
     void Take(const input_event* events, size_t count, Microseconds now, FrameSink& out) override;
     std::optional<Microseconds> Due() const override;
     void Release(Microseconds now, FrameSink& out) override;
@@ -140,8 +131,8 @@ class EvdevFrames final : public EventStage
     // Throws the unfinished frame away: the kernel dropped the rest of it.
     void DropUnfinished();
     // The settings, and the copy, from the next frame on, the unfinished
-    // one included; the speed's remainders and measure start again. Held
-    // steps are dropped: Release them first to keep them.
+    // one included; every stage starts again. What the stages hold is
+    // dropped: Release it first to keep it.
     void Rebind(const Spindrel& filter, const WheelShape& shape, CopyResolution copy);
 
   private:
@@ -157,28 +148,18 @@ class EvdevFrames final : public EventStage
         WheelPair<int64> Deltas(bool notches) const;
     };
 
-    // An axis's state between frames.
-    struct Axis
-    {
-        Int128 remainder = 0;
-        int direction = 0;     // of the last frame that moved it: -1 or 1
-        uint32 multiplier = 1; // the rule's, at that frame
-        int64 pending = 0;     // output not yet given out as notches
-        bool fineSeen = false; // for CopyResolution::Detected
-        WheelPace pace;
-        WheelDebounce debounce;
-        double speed = 0; // measured at the last frame, for the trace
-        uint32 gain = 0;
-    };
-
+    void Bind(const Spindrel& filter, const WheelShape& shape, CopyResolution copy);
+    // The events up to the first frame with a wheel event, whole frames
+    // only: they go out as they are. Only while no frame is unfinished and
+    // nothing is held.
+    size_t PassWheelFree(const input_event* events, size_t count, FrameSink& out);
     void Add(const input_event& event, FrameSink& out);
-    // Puts the held steps: those past their window by time, a frame's
-    // stamp, or every one.
-    void PutExpired(Microseconds time, FrameSink& out);
-    void PutHeld(FrameSink& out);
-    void PutStep(bool vertical, const HeldStep& step, FrameSink& out);
-    // The axes start again: after a bypassed frame, at a Rebind.
-    void ResetAxes();
+    bool Holding() const;
+    // Puts what the stages hold, as the deadline lets them.
+    void PutHeld(const Deadline& by, FrameSink& out);
+    // A held move, as a frame of its own, stamped as its last frame was.
+    void PutStep(bool vertical, const AxisMove& move, const StageTransitions& seen, FrameSink& out);
+    void RestartStages();
     // Rewrites the whole frame in fFrame and puts it.
     void EndFrame(FrameSink& out);
     uint32 StateAtFrameEnd();
@@ -186,14 +167,16 @@ class EvdevFrames final : public EventStage
     void MoveInPlace(const WheelRule& rule, const Sums& in);
     size_t RewriteSecondWheel(const WheelRule& rule, bool turnedUp);
     void GiveNotchesFineEvents();
-    // The frame moved by the rule, through the debounce, with its speed and
-    // gain scaled.
-    void MoveScaled(const WheelRule& rule, const Sums& in);
-    size_t ScaleAxis(bool vertical, const AxisMove& in, uint32 multiplier, Microseconds time,
-                     input_event* out);
+    // The frame moved by the rule, through each axis's stages.
+    void MoveStaged(const WheelRule& rule, const Sums& in, StageTransitions& seen);
+    // The events an axis's move makes: its notches, and its
+    // high-resolution event where the copy has them.
+    size_t WriteAxis(bool vertical, const AxisMove& move, input_event* out) const;
     bool HasFine(bool vertical) const;
-    void Trace(const Sums& in, const input_event* events, size_t count, uint32 state,
-               bool released) const;
+    // The copy's axes that high-resolution events have reached.
+    void NoteFine(const input_event* events, size_t count);
+    void Trace(const Sums& in, const input_event* events, size_t count, uint32 state, bool released,
+               const StageTransitions& seen) const;
 
     const Spindrel* fFilter;
     WheelShape fShape;
@@ -201,14 +184,22 @@ class EvdevFrames final : public EventStage
     std::vector<WheelFrame>* fTrace;
     ModifierSource* fSource;
     uint32 fTested;
+    // Whether frames take the stages: a speed that is not whole, or a
+    // feel; and whether whole speeds other than 1 multiply in place.
+    bool fStaged = false;
+    bool fMultiplied = false;
+    bool fMayHold = false; // a stage can hold a move back
     EvdevModifiers fModifiers;
     // The source's answer within one Take, and when it read the events.
     bool fStateAsked = false;
     uint32 fAsked = 0;
     Microseconds fRead = 0;
     Sums fSums;
-    Axis fAxes[2];      // horizontal, vertical
-    size_t fLength = 0; // events of the unfinished frame
+    AxisChain fChains[2];           // horizontal, vertical
+    WheelPair<double> fSpeed{0, 0}; // for the trace: each axis's last move's
+    WheelPair<uint32> fGain{0, 0};
+    bool fFineSeen[2] = {false, false}; // for CopyResolution::Detected
+    size_t fLength = 0;                 // events of the unfinished frame
     // Room for the events the speed adds: a notch and a high-resolution
     // event on each axis, where the frame had at least one wheel event.
     static constexpr size_t kAddedEvents = 3;

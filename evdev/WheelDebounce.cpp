@@ -1,9 +1,8 @@
 #include "evdev/WheelDebounce.h"
 
-namespace {
+#include <cassert>
 
-// High-resolution units of one notch: a step more than this is a reversal.
-const Int128 kNotch = 120;
+namespace {
 
 Int128 Size(Int128 units)
 {
@@ -12,44 +11,53 @@ Int128 Size(Int128 units)
 
 } // namespace
 
-bool WheelDebounce::Expired(Microseconds time, HeldStep* step)
+const char* WheelDebounce::StateName() const
 {
-    if (!fHolding || time - fStep.time <= fWindow)
-        return false;
-    return Take(step);
+    switch (fState) {
+    case State::Following:
+        break;
+    case State::Holding:
+        return "holding";
+    }
+    return "following";
 }
 
-void WheelDebounce::Offer(AxisMove& move, Microseconds time, Microseconds read, uint32 multiplier)
+// Every change is between the two states: holding what is already held, or
+// following while following, is no transition.
+void WheelDebounce::Become(State next)
+{
+    assert(next != fState);
+    fState = next;
+}
+
+void WheelDebounce::Offer(AxisMove& move, Microseconds read)
 {
     const int direction = move.Direction();
     if (direction == 0)
         return;
     const Microseconds previous = fLast;
-    fLast = time;
-    if (fHolding) {
+    fLast = move.time;
+    if (fState == State::Holding) {
         if (direction == fDirection) {
             // The wheel went on the old way: the step was its jump.
-            fHolding = false;
+            Become(State::Following);
             return;
         }
-        fStep.move.units += move.units;
-        fStep.move.fine |= move.fine;
-        fStep.move.classic |= move.classic;
-        fStep.time = time;
+        fStep.units += move.units;
+        fStep.fine |= move.fine;
+        fStep.classic |= move.classic;
+        fStep.time = move.time;
         fStepRead = read;
         move = {};
-        if (Size(fStep.move.units) > kNotch) {
-            // More than a notch back: the reversal is plain.
-            fHolding = false;
-            fDirection = fStep.move.Direction();
-            move = fStep.move;
-        }
+        // More than a notch back: the reversal is plain.
+        if (Size(fStep.units) > kUnitsPerNotch)
+            Release(&move);
         return;
     }
-    if (fDirection != 0 && direction != fDirection && time - previous <= fWindow &&
-        Size(move.units) <= kNotch) {
-        fHolding = true;
-        fStep = {move, time, multiplier};
+    if (fDirection != 0 && direction != fDirection && move.time - previous <= fWindow &&
+        Size(move.units) <= kUnitsPerNotch) {
+        Become(State::Holding);
+        fStep = move;
         fStepRead = read;
         move = {};
         return;
@@ -59,17 +67,39 @@ void WheelDebounce::Offer(AxisMove& move, Microseconds time, Microseconds read, 
 
 std::optional<Microseconds> WheelDebounce::Due() const
 {
-    if (!fHolding)
+    if (fState != State::Holding)
         return std::nullopt;
     return fStepRead + fWindow;
 }
 
-bool WheelDebounce::Take(HeldStep* step)
+bool WheelDebounce::GiveOut(const Deadline& by, AxisMove* held)
 {
-    if (!fHolding)
+    if (fState != State::Holding)
         return false;
-    fHolding = false;
-    fDirection = fStep.move.Direction();
-    *step = fStep;
+    switch (by.kind) {
+    case Deadline::Stamp:
+        if (by.time - fStep.time <= fWindow)
+            return false;
+        break;
+    case Deadline::Clock:
+        if (fStepRead + fWindow > by.time)
+            return false;
+        break;
+    case Deadline::Now:
+        break;
+    }
+    Release(held);
     return true;
+}
+
+void WheelDebounce::Release(AxisMove* held)
+{
+    Become(State::Following);
+    fDirection = fStep.Direction();
+    *held = fStep;
+}
+
+void WheelDebounce::Restart()
+{
+    *this = WheelDebounce(fWindow);
 }

@@ -1,54 +1,49 @@
-// The debounce of a worn wheel, on one axis: a frame against the axis's
-// direction within the window (inclusive) of the axis's previous frame is
-// held, as a step that the frames after it the same way join. A frame the
-// old way within the window of the step's last frame drops the step, as the
-// wheel's jump it was. The step goes out, as one frame, once it is more
-// than a notch (over 120 units), or once the window has passed since its
-// last frame, by that frame's stamp or by the clock it was read at: the
-// reversal was real. Nothing else waits.
+// The debounce of a worn wheel, on one axis (wheel_debounce): a frame
+// against the axis's direction within the window (inclusive) of the axis's
+// previous frame is held, as a step that the frames after it the same way
+// join. A frame the old way within the window of the step's last frame
+// drops the step, as the wheel's jump it was. The step goes out, as one
+// frame, once it is more than a notch (over kUnitsPerNotch), or once the
+// window has passed since its last frame, by a later frame's stamp or by
+// the clock it was read at: the reversal was real. Nothing else waits.
+//
+// States: following (a direction, or none yet), holding (a step back).
 #ifndef SPINDREL_WHEEL_DEBOUNCE_H
 #define SPINDREL_WHEEL_DEBOUNCE_H
 
-#include "evdev/AxisMove.h"
-#include "evdev/EventPump.h"
+#include "evdev/AxisStage.h"
 
-#include <SupportDefs.h>
-
-#include <optional>
-
-// A step that goes out: what it moved, the stamp of its last frame, and the
-// filter's factor it was moved with.
-struct HeldStep
-{
-    AxisMove move;
-    Microseconds time = 0;
-    uint32 multiplier = 1;
-};
-
-class WheelDebounce
+class WheelDebounce final : public AxisStage
 {
   public:
-    WheelDebounce() = default; // off
+    enum class State
+    {
+        Following,
+        Holding
+    };
+
+    WheelDebounce() = default; // a window of 0: holds nothing
     explicit WheelDebounce(Microseconds window) : fWindow(window) {}
 
-    // The step, when one is held and time (a frame's stamp) is past its
-    // window: it goes out before that frame. Returns whether it does.
-    bool Expired(Microseconds time, HeldStep* step);
-    // The axis's move of a frame stamped time and read at read, with the
-    // filter's factor: replaced by what goes out with the frame, itself,
-    // nothing while it is held, or the step it completed.
-    void Offer(AxisMove& move, Microseconds time, Microseconds read, uint32 multiplier);
+    const char* Name() const override { return "debounce"; }
+    const char* StateName() const override;
+    bool Holds() const override { return true; }
+    void Offer(AxisMove& move, Microseconds read) override;
     // When the held step is due by the clock it was read at.
-    std::optional<Microseconds> Due() const;
-    // The held step, if any, which is no longer held: it goes out now.
-    bool Take(HeldStep* step);
+    std::optional<Microseconds> Due() const override;
+    bool GiveOut(const Deadline& by, AxisMove* held) override;
+    void Restart() override;
 
   private:
+    void Become(State next);
+    // The held step goes out: the reversal was real.
+    void Release(AxisMove* held);
+
     Microseconds fWindow = 0;
-    int fDirection = 0;     // of the last frame that went out
-    Microseconds fLast = 0; // the stamp of the axis's previous frame
-    bool fHolding = false;
-    HeldStep fStep;
+    State fState = State::Following;
+    int fDirection = 0;         // of the last frame that went out
+    Microseconds fLast = 0;     // the stamp of the axis's previous frame
+    AxisMove fStep;             // while holding
     Microseconds fStepRead = 0; // when its last frame was read
 };
 

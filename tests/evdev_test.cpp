@@ -426,9 +426,9 @@ TEST_F(EvdevCommand, TracesTheSpeedAndGainOfEachFrameAndTheStepsItHeld)
     EXPECT_EQ(FromBytes(traced.out), (Stream{Wheel(-1), kSyn, Wheel(-2), kSyn, Wheel(1), kSyn}));
     EXPECT_EQ(StandardError(), "0 1 -> 0 1 (vertical at 0.0 notches a second, gain 1)\n"
                                "0 1 -> 0 2 (vertical at 20.0 notches a second, gain 2)\n"
-                               "0 -1 -> 0 0\n"
+                               "0 -1 -> 0 0; debounce: following -> holding\n"
                                "held step out: 0 0 -> 0 -1 (vertical at 0.0 notches a second, "
-                               "gain 1)\n");
+                               "gain 1); debounce: holding -> following\n");
 }
 
 // Under udevmon standard error is the journal: what check would warn about

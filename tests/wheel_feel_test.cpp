@@ -3,9 +3,9 @@
 // frame path makes of timed frames with acceleration and debounce on, for a
 // classic wheel and one of 8 steps a notch.
 #include "evdev/EvdevFrames.h"
-#include "evdev/WheelDebounce.h"
 #include "evdev/WheelPace.h"
 #include "harness/EventBlocks.h"
+#include "linuxsettings/DebounceWindow.h"
 #include "linuxsettings/WheelCurve.h"
 #include "support/Events.h"
 #include "support/FirstWheelOnly.h"
@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -517,6 +519,106 @@ TEST_F(Feel, AHeldStepGoesOutWhenItsWindowEndsAndNothingElseWaits)
     EXPECT_EQ(take({At(::Wheel(-1), Ms(120)), At(kSyn, Ms(120))}, 0), Stream{});
     EXPECT_EQ(take({At(::Wheel(1), Ms(250)), At(kSyn, Ms(250))}, 0),
               (Stream{::Wheel(-1), kSyn, ::Wheel(1), kSyn}));
+}
+
+// A step held (a notch back at 20 ms, read at 21 ms, under a window of
+// 60 ms) leaves by each of its ways, at its time and with its value; and
+// not a moment before.
+TEST_F(Feel, AHeldStepLeavesByEachOfItsWaysAtItsTimeWithItsValue)
+{
+    filter.bypass_key = B_CONTROL_KEY;
+    static const Ev kMove{EV_REL, REL_X, 3};
+    using Events = std::vector<input_event>;
+    const auto take = [](EvdevFrames& frames, Events events, Microseconds read, Gathered& to) {
+        frames.Take(events.data(), events.size(), read, to);
+    };
+    const struct Way
+    {
+        const char* what;
+        std::function<void(EvdevFrames&, Gathered&)> act;
+        Stream out;
+        Microseconds stamp; // of the step's events
+        bool stillHeld;
+    } ways[] = {
+        {"its timer, at its due time",
+         [](EvdevFrames& frames, Gathered& to) { frames.Release(Ms(81), to); },
+         {::Wheel(-1), kSyn},
+         Ms(20),
+         false},
+        {"not its timer a moment before",
+         [](EvdevFrames& frames, Gathered& to) { frames.Release(Ms(81) - 1, to); },
+         {},
+         0,
+         true},
+        {"the clock of the next read, before what that read brings",
+         [&take](EvdevFrames& frames, Gathered& to) {
+             take(frames, {At(kMove, Ms(30)), At(kSyn, Ms(30))}, Ms(81), to);
+         },
+         {::Wheel(-1), kSyn, kMove, kSyn},
+         Ms(20),
+         false},
+        {"a later frame's stamp past its window, read at once",
+         [&take](EvdevFrames& frames, Gathered& to) {
+             take(frames, {At(kMove, Ms(80) + 1), At(kSyn, Ms(80) + 1)}, Ms(22), to);
+         },
+         {::Wheel(-1), kSyn, kMove, kSyn},
+         Ms(20),
+         false},
+        {"not a stamp at the window's very end",
+         [&take](EvdevFrames& frames, Gathered& to) {
+             take(frames, {At(kMove, Ms(80)), At(kSyn, Ms(80))}, Ms(22), to);
+         },
+         {kMove, kSyn},
+         0,
+         true},
+        {"more than a notch back, with the frame that made it so",
+         [&take](EvdevFrames& frames, Gathered& to) {
+             take(frames, {At(::Wheel(-1), Ms(30)), At(kSyn, Ms(30))}, Ms(31), to);
+         },
+         {::Wheel(-2), kSyn},
+         Ms(30),
+         false},
+        {"a bypassed frame, before it",
+         [&take](EvdevFrames& frames, Gathered& to) {
+             take(frames,
+                  {At(Key(KEY_LEFTCTRL, 1), Ms(30)), At(::Wheel(1), Ms(30)), At(kSyn, Ms(30))},
+                  Ms(31), to);
+         },
+         {::Wheel(-1), kSyn, Key(KEY_LEFTCTRL, 1), ::Wheel(1), kSyn},
+         Ms(20),
+         false},
+        {"the end of input",
+         [](EvdevFrames& frames, Gathered& to) { frames.Finish(to); },
+         {::Wheel(-1), kSyn},
+         Ms(20),
+         false},
+        {"a reload or a new copy, which let it out before they rebind",
+         [this](EvdevFrames& frames, Gathered& to) {
+             frames.Release(std::numeric_limits<Microseconds>::max(), to);
+             frames.Rebind(filter, WheelShape{}, CopyResolution::None);
+         },
+         {::Wheel(-1), kSyn},
+         Ms(20),
+         false},
+    };
+    WheelShape shape;
+    shape.debounce = 60;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        EvdevFrames frames(filter, shape, CopyResolution::None);
+        take(frames, {At(::Wheel(1), 0), At(kSyn, 0)}, 0, out);
+        take(frames, {At(::Wheel(-1), Ms(20)), At(kSyn, Ms(20))}, Ms(21), out);
+        ASSERT_EQ(Cooked(out.Take()), (Stream{::Wheel(1), kSyn})) << "the step is held";
+        ASSERT_EQ(frames.Due(), std::optional<Microseconds>(Ms(81)));
+        way.act(frames, out);
+        const Events got = out.Take();
+        EXPECT_EQ(Cooked(got), way.out);
+        if (!way.stillHeld) {
+            ASSERT_FALSE(got.empty());
+            EXPECT_EQ(EventTime(got[0]), way.stamp);
+        }
+        EXPECT_EQ(frames.Due().has_value(), way.stillHeld);
+    }
 }
 
 TEST_F(Feel, ABypassedFrameLetsTheHeldStepOutFirst)

@@ -402,6 +402,47 @@ TEST_F(SpeedPath, ANotchWithoutItsHighResolutionGetsOneWhereTheCopyHasThem)
               (Stream{HWheel(1), kSyn, HWheelHiRes(60), kSyn, HWheel(1), HWheelHiRes(120), kSyn}));
 }
 
+// spindrel evdev swapping the wheels at 7/20: the horizontal axis that goes
+// out is fed by the vertical one's high resolution, so it has high
+// resolution too: every frame's share goes out, and each notch with its
+// high-resolution event.
+TEST_F(SpeedPath, UnderTheSwapAnAxisHasHighResolutionFromTheWheelThatFeedsIt)
+{
+    filter.toggle_wheels = true;
+    EvdevFrames frames(filter, AtSpeed({7, 20}), CopyResolution::Detected);
+    Stream in;
+    for (int step = 1; step <= 32; step++) {
+        in.push_back(WheelHiRes(15));
+        if (step % 8 == 0)
+            in.push_back(Wheel(1));
+        in.push_back(kSyn);
+    }
+    const Stream out = Through(frames, in);
+    int framesOut = 0, fine = 0, notches = 0;
+    bool frameFine = false, frameNotch = false;
+    for (const Ev& e : out) {
+        EXPECT_FALSE(e.type == EV_REL && (e.code == REL_WHEEL || e.code == REL_WHEEL_HI_RES))
+            << "the vertical axis moved";
+        if (e.type == EV_REL && e.code == REL_HWHEEL_HI_RES) {
+            fine += e.value;
+            frameFine = true;
+        }
+        if (e.type == EV_REL && e.code == REL_HWHEEL) {
+            notches += e.value;
+            frameNotch = true;
+        }
+        if (e.type == EV_SYN) {
+            EXPECT_TRUE(frameFine) << "frame " << framesOut << " without its high resolution";
+            EXPECT_FALSE(frameNotch && !frameFine) << "a lone notch in frame " << framesOut;
+            framesOut++;
+            frameFine = frameNotch = false;
+        }
+    }
+    EXPECT_EQ(framesOut, 32);
+    EXPECT_EQ(fine, -168) << "-480 at 7/20, exactly";
+    EXPECT_EQ(notches, -1);
+}
+
 TEST_F(SpeedPath, AFrameLeftWithNothingDoesNotGoOutAndItsOtherEventsDo)
 {
     EvdevFrames frames(filter, AtSpeed({1, 64}), CopyResolution::Both);
