@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -85,9 +86,13 @@ void BM_DaemonFramePath(benchmark::State& state)
     EvdevFrames path(record.filter, record.wheel, CopyResolution::Both, nullptr, &modifiers);
     const Descriptor out("/dev/null", O_WRONLY);
     const auto writer = std::make_unique<EventWriter>(out.Get());
+    // As the daemon reads: into a buffer of its own, which the path rewrites.
+    input_event read[kRead];
     for (auto _ : state) {
         for (size_t at = 0; at < stream.size(); at += kRead) {
-            path.Take(stream.data() + at, std::min(kRead, stream.size() - at), 0, *writer);
+            const size_t count = std::min(kRead, stream.size() - at);
+            std::memcpy(read, stream.data() + at, count * sizeof read[0]);
+            path.Take(read, count, 0, *writer);
             if (writer->Flush() != 0) {
                 state.SkipWithError("cannot write to /dev/null");
                 return;
@@ -122,7 +127,9 @@ void BM_DaemonOneFrame(benchmark::State& state)
         {{}, EV_REL, static_cast<uint16_t>(wheel ? REL_WHEEL_HI_RES : REL_Y), 120},
         {{}, EV_SYN, SYN_REPORT, 0}};
     for (auto _ : state) {
-        path.Take(frame, 3, 0, *writer);
+        input_event read[3];
+        std::memcpy(read, frame, sizeof read);
+        path.Take(read, 3, 0, *writer);
         if (writer->Flush() != 0) {
             state.SkipWithError("cannot write to /dev/null");
             return;

@@ -207,6 +207,10 @@ void GrabbedMouse::Read()
                    LIBEVDEV_READ_STATUS_SUCCESS)
             count++;
         Pass(count, now);
+        // What the frames left in fIn goes out from there only once fIn is
+        // read into no more.
+        if (status != -EAGAIN)
+            fCopy->Out().Settle();
         if (status == LIBEVDEV_READ_STATUS_SYNC) {
             Resync();
             continue;

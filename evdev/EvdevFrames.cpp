@@ -90,20 +90,38 @@ void EvdevFrames::Sums::Add(const input_event& event)
     case REL_WHEEL:
         w += event.value;
         classic = true;
+        classicAxes |= AxisBit(true);
         break;
     case REL_HWHEEL:
         h += event.value;
         classic = true;
+        classicAxes |= AxisBit(false);
         break;
     case REL_WHEEL_HI_RES:
         wh += event.value;
         fine = true;
+        fineAxes |= AxisBit(true);
         break;
     default:
         hh += event.value;
         fine = true;
+        fineAxes |= AxisBit(false);
         break;
     }
+}
+
+EvdevFrames::AxisKinds EvdevFrames::KindsOut(const Sums& in, bool swapped,
+                                             const AxisDelta<int64>* step)
+{
+    if (step != nullptr) {
+        const uint8_t axis = AxisBit(step->vertical);
+        return {in.classic ? axis : uint8_t{0}, in.fine ? axis : uint8_t{0}};
+    }
+    // The swap trades the axes' bits.
+    const auto traded = [swapped](uint8_t axes) {
+        return swapped ? static_cast<uint8_t>((axes & 1) << 1 | axes >> 1) : axes;
+    };
+    return {traded(in.classicAxes), traded(in.fineAxes)};
 }
 
 WheelPair<int64> EvdevFrames::Sums::Deltas(bool notches) const
@@ -136,6 +154,10 @@ void EvdevFrames::Bind(const Spindrel& filter, const WheelShape& shape, CopyReso
     for (const bool vertical : {false, true})
         fChains[vertical].Bind(shape, vertical);
     fMayHold = fChains[0].MayHold() || fChains[1].MayHold();
+    const auto possible = [](float one, float other) { return one == one || other == other; };
+    fSecondWheelPossible =
+        possible(filter.x2_up, filter.x2_down) && possible(filter.y2_up, filter.y2_down);
+    fRuleKnown = false;
     fSpeed = {0, 0};
     fGain = {0, 0};
 }
@@ -161,15 +183,14 @@ bool EvdevFrames::HasFine(bool vertical) const
     case CopyResolution::None:
         return false;
     }
-    return fFineSeen[vertical];
+    return (fFineSeen & AxisBit(vertical)) != 0;
 }
 
-void EvdevFrames::NoteFine(const input_event* events, size_t count)
+void EvdevFrames::NoteFine(const Sums& in, const AxisKinds& kinds)
 {
-    for (size_t i = 0; i < count; i++) {
-        if (IsWheelEvent(events[i]) && IsHighResolution(events[i].code))
-            fFineSeen[IsVertical(events[i].code)] = true;
-    }
+    if (!in.fine || fCopy != CopyResolution::Detected)
+        return;
+    fFineSeen |= kinds.fine;
 }
 
 void EvdevFrames::DropUnfinished()
@@ -178,48 +199,95 @@ void EvdevFrames::DropUnfinished()
     fSums = Sums{};
 }
 
-bool EvdevFrames::Holding() const
+bool EvdevFrames::HoldsAny() const
 {
-    return fMayHold && (fChains[0].Due() || fChains[1].Due());
+    return fChains[0].Due() || fChains[1].Due();
 }
 
-void EvdevFrames::Take(const input_event* events, size_t count, Microseconds now, FrameSink& out)
+void EvdevFrames::Take(input_event* events, size_t count, Microseconds now, FrameSink& out)
 {
     fStateAsked = false;
     fRead = now;
     // What was due goes out before what came after it.
     Release(now, out);
     size_t at = 0;
-    while (at < count) {
-        if (fLength == 0 && !Holding()) {
-            if (const size_t passed = PassWheelFree(events + at, count - at, out); passed > 0) {
-                at += passed;
-                continue;
-            }
-        }
+    // The frame left unfinished by the last read, an event at a time.
+    while (at < count && fLength > 0)
         Add(events[at++], out);
+    if (fLength > 0)
+        return;
+    // Then the frames of this read, rewritten where they are: those done
+    // gather behind the run's end, to go out in one piece.
+    fRun = events + at;
+    fRunLength = 0;
+    Sums sums;
+    size_t frame = at;
+    for (; at < count; at++) {
+        const input_event& event = events[at];
+        if (fSource == nullptr)
+            fModifiers.Observe(event);
+        if (IsFrameEnd(event)) {
+            if (sums.wheel || Holding()) {
+                EndFrameInRead(events + frame, at + 1 - frame, sums, out);
+                sums = Sums{};
+            } else {
+                Append(events + frame, at + 1 - frame);
+            }
+            frame = at + 1;
+            continue;
+        }
+        if (IsWheelEvent(event))
+            sums.Add(event);
+        // A frame as long as a frame may be goes out as it came.
+        if (at + 1 - frame == kMaxFrameEvents) {
+            PutHeld({Deadline::Now}, out);
+            NoteFine(sums, KindsOut(sums, false, nullptr));
+            Append(events + frame, kMaxFrameEvents);
+            sums = Sums{};
+            frame = at + 1;
+        }
     }
+    // The frame not finished yet waits for the next read.
+    std::memcpy(fFrame, events + frame, (count - frame) * sizeof fFrame[0]);
+    fLength = count - frame;
+    fSums = sums;
+    PutRun(out);
+    fRun = nullptr;
 }
 
-size_t EvdevFrames::PassWheelFree(const input_event* events, size_t count, FrameSink& out)
+void EvdevFrames::Append(input_event* events, size_t count)
 {
-    size_t end = 0, frame = 0;
-    for (size_t i = 0; i < count; i++) {
-        const input_event& event = events[i];
-        if (IsWheelEvent(event))
-            break;
-        // A frame as long as a frame may be goes out as it came.
-        if (IsFrameEnd(event) || i + 1 - frame == kMaxFrameEvents)
-            end = frame = i + 1;
+    input_event* end = fRun + fRunLength;
+    if (end != events)
+        std::memmove(end, events, count * sizeof *events);
+    fRunLength += count;
+}
+
+void EvdevFrames::PutRun(FrameSink& out)
+{
+    if (fRunLength == 0)
+        return;
+    // The read's buffer holds them until the caller writes what was put.
+    out.Lend(fRun, fRunLength);
+    fRun += fRunLength;
+    fRunLength = 0;
+}
+
+[[gnu::always_inline]] inline void EvdevFrames::EndFrameInRead(input_event* events, size_t count,
+                                                               const Sums& in, FrameSink& out)
+{
+    WorkFrame frame{events, count, false};
+    EndFrame(frame, in, out);
+    if (frame.own) {
+        // It grew into fFrame: what came before it goes out first, and the
+        // run goes on after its place in the read.
+        PutRun(out);
+        if (frame.length > 1)
+            out.Put(frame.events, frame.length);
+        fRun = events + count;
+    } else if (frame.length > 1 || !in.wheel) {
+        Append(frame.events, frame.length);
     }
-    if (end == 0)
-        return 0;
-    if (fSource == nullptr) {
-        for (size_t i = 0; i < end; i++)
-            fModifiers.Observe(events[i]);
-    }
-    out.Put(events, end);
-    return end;
 }
 
 std::optional<Microseconds> EvdevFrames::Due() const
@@ -242,7 +310,7 @@ void EvdevFrames::Finish(FrameSink& out)
 {
     PutHeld({Deadline::Now}, out);
     if (fLength > 0) {
-        NoteFine(fFrame, fLength);
+        NoteFine(fSums, KindsOut(fSums, false, nullptr));
         out.Put(fFrame, fLength);
     }
     DropUnfinished();
@@ -280,6 +348,8 @@ void EvdevFrames::PutStep(bool vertical, const AxisMove& move, const StageTransi
     }
     if (fTrace != nullptr)
         Trace(Sums{}, made, count, 0, true, seen);
+    // After the frames of the read that came before it.
+    PutRun(out);
     out.Put(made, count);
 }
 
@@ -289,7 +359,13 @@ void EvdevFrames::Add(const input_event& event, FrameSink& out)
         fModifiers.Observe(event);
     fFrame[fLength++] = event;
     if (IsFrameEnd(event)) {
-        EndFrame(out);
+        WorkFrame frame{fFrame, fLength, true};
+        const Sums in = fSums;
+        fSums = Sums{};
+        fLength = 0;
+        EndFrame(frame, in, out);
+        if (frame.length > 1 || !in.wheel)
+            out.Put(frame.events, frame.length);
         return;
     }
     if (IsWheelEvent(event))
@@ -310,20 +386,15 @@ uint32 EvdevFrames::StateAtFrameEnd()
     return fAsked;
 }
 
-void EvdevFrames::EndFrame(FrameSink& out)
+[[gnu::always_inline]] inline void EvdevFrames::EndFrame(WorkFrame& frame, const Sums& in,
+                                                         FrameSink& out)
 {
-    const Sums in = fSums;
-    fSums = Sums{};
     if (Holding())
-        PutHeld({Deadline::Stamp, EventTime(fFrame[fLength - 1])}, out);
-    if (!in.wheel) {
-        out.Put(fFrame, fLength);
-        fLength = 0;
+        PutHeld({Deadline::Stamp, EventTime(frame.events[frame.length - 1])}, out);
+    if (!in.wheel)
         return;
-    }
     const uint32 state = StateAtFrameEnd();
-    const WheelRule rule = fFilter->RuleFor(state);
-    StageTransitions seen;
+    const WheelRule& rule = RuleAt(state);
     if (rule.bypass) {
         // Untouched, but that the copy's rule holds; what was held goes
         // out first.
@@ -331,58 +402,99 @@ void EvdevFrames::EndFrame(FrameSink& out)
         RestartStages();
         fSpeed = {0, 0};
         fGain = {0, 0};
-        NoteFine(fFrame, fLength);
+        const AxisKinds kinds = KindsOut(in, false, nullptr);
+        NoteFine(in, kinds);
         if (in.classic && fCopy != CopyResolution::None)
-            GiveNotchesFineEvents();
-    } else if (fStaged || (in.fine && fCopy == CopyResolution::None))
-        MoveStaged(rule, in, seen);
-    else
-        MoveInPlace(rule, in);
+            GiveNotchesFineEvents(frame, kinds);
+    } else if (fStaged || (in.fine && fCopy == CopyResolution::None)) {
+        StageTransitions seen;
+        MoveStaged(frame, rule, in, seen);
+        if (fTrace != nullptr)
+            Trace(in, frame.events, frame.length, state, false, seen);
+        return;
+    } else {
+        MoveInPlace(frame, rule, in);
+    }
     if (fTrace != nullptr)
-        Trace(in, fFrame, fLength, state, false, seen);
-    // A frame had a wheel event and more: left with its SYN_REPORT alone,
-    // it says nothing.
-    if (fLength > 1)
-        out.Put(fFrame, fLength);
-    fLength = 0;
+        Trace(in, frame.events, frame.length, state, false, {});
 }
 
-void EvdevFrames::MoveInPlace(const WheelRule& rule, const Sums& in)
+const WheelRule& EvdevFrames::RuleAt(uint32 state)
 {
+    if (!fRuleKnown || state != fRuleState) {
+        fRule = fFilter->RuleFor(state);
+        fRuleIdentity = fRule.IsIdentity();
+        fRuleState = state;
+        fRuleKnown = true;
+    }
+    return fRule;
+}
+
+bool EvdevFrames::IsSecondWheel(const Sums& in) const
+{
+    if (!in.classic || !fSecondWheelPossible)
+        return false;
     const WheelPair<int64> notches = in.Deltas(true);
-    const float h = static_cast<float>(notches.h);
-    const float v = static_cast<float>(notches.v);
-    if (in.classic && fFilter->IsSecondWheel(h, v)) {
-        fLength = RewriteSecondWheel(rule, fFilter->SecondWheelTurnedUp(v));
-    } else if (fMultiplied) {
-        for (size_t i = 0; i < fLength; i++) {
-            if (IsWheelEvent(fFrame[i])) {
-                const AxisDelta<int64> delta = Moved(fFrame[i], rule);
-                Write(fFrame[i], delta, SpeedOf(fShape, delta.vertical).p);
+    return fFilter->IsSecondWheel(static_cast<float>(notches.h), static_cast<float>(notches.v));
+}
+
+void EvdevFrames::Own(WorkFrame& frame)
+{
+    if (frame.own)
+        return;
+    std::memcpy(fFrame, frame.events, frame.length * sizeof fFrame[0]);
+    frame.events = fFrame;
+    frame.own = true;
+}
+
+[[gnu::always_inline]] inline void EvdevFrames::MoveInPlace(WorkFrame& frame, const WheelRule& rule,
+                                                            const Sums& in)
+{
+    input_event* events = frame.events;
+    AxisDelta<int64> step{false, 0};
+    const bool secondWheel = IsSecondWheel(in);
+    if (secondWheel) {
+        const bool up = fFilter->SecondWheelTurnedUp(static_cast<float>(in.Deltas(true).v));
+        step = SecondWheelStep(rule, up, int64{1});
+        frame.length = RewriteSecondWheel(frame, rule, up);
+    } else {
+        if (fMultiplied) {
+            for (size_t i = 0; i < frame.length; i++) {
+                if (IsWheelEvent(events[i])) {
+                    const AxisDelta<int64> delta = Moved(events[i], rule);
+                    Write(events[i], delta, SpeedOf(fShape, delta.vertical).p);
+                }
+            }
+        } else if (!fRuleIdentity) {
+            for (size_t i = 0; i < frame.length; i++) {
+                if (IsWheelEvent(events[i]))
+                    Write(events[i], Moved(events[i], rule));
             }
         }
-    } else if (!rule.IsIdentity()) {
-        for (size_t i = 0; i < fLength; i++) {
-            if (IsWheelEvent(fFrame[i]))
-                Write(fFrame[i], Moved(fFrame[i], rule));
-        }
     }
-    NoteFine(fFrame, fLength);
-    if (in.classic && fCopy != CopyResolution::None)
-        GiveNotchesFineEvents();
+    // What the copy's axes have now, from the wheels that fed them.
+    const bool noteFine = in.fine && fCopy == CopyResolution::Detected;
+    const bool giveFine = in.classic && fCopy != CopyResolution::None;
+    if (!noteFine && !giveFine)
+        return;
+    const AxisKinds kinds = KindsOut(in, rule.swap, secondWheel ? &step : nullptr);
+    NoteFine(in, kinds);
+    if (giveFine)
+        GiveNotchesFineEvents(frame, kinds);
 }
 
 // The classic events become one event of the step, the high-resolution ones
 // one event of the step in their units, each where the first of its kind
 // stood.
-size_t EvdevFrames::RewriteSecondWheel(const WheelRule& rule, bool turnedUp)
+size_t EvdevFrames::RewriteSecondWheel(WorkFrame& frame, const WheelRule& rule, bool turnedUp)
 {
+    input_event* events = frame.events;
     const AxisDelta<int64> steps[2] = {SecondWheelStep(rule, turnedUp, int64{1}),
                                        SecondWheelStep(rule, turnedUp, kUnitsPerNotch)};
     bool written[2] = {false, false}; // classic, high-resolution
     size_t kept = 0;
-    for (size_t i = 0; i < fLength; i++) {
-        input_event event = fFrame[i];
+    for (size_t i = 0; i < frame.length; i++) {
+        input_event event = events[i];
         if (IsWheelEvent(event)) {
             const int kind = IsHighResolution(event.code) ? 1 : 0;
             if (written[kind])
@@ -393,20 +505,21 @@ size_t EvdevFrames::RewriteSecondWheel(const WheelRule& rule, bool turnedUp)
             else
                 Write(event, steps[kind]);
         }
-        fFrame[kept++] = event;
+        events[kept++] = event;
     }
     return kept;
 }
 
-// Where the copy has high resolution, each axis's notches without one get
-// their high-resolution event, before the SYN_REPORT.
-void EvdevFrames::GiveNotchesFineEvents()
+void EvdevFrames::GiveNotchesFineEvents(WorkFrame& frame, const AxisKinds& kinds)
 {
+    const uint8_t fineCopy = fCopy == CopyResolution::Both ? 3 : fFineSeen;
+    if ((kinds.classic & ~kinds.fine & fineCopy) == 0)
+        return;
     int64 notches[2] = {0, 0};
     bool fine[2] = {false, false};
     const input_event* lastNotch[2] = {nullptr, nullptr};
-    for (size_t i = 0; i < fLength; i++) {
-        const input_event& event = fFrame[i];
+    for (size_t i = 0; i < frame.length; i++) {
+        const input_event& event = frame.events[i];
         if (!IsWheelEvent(event))
             continue;
         const bool vertical = IsVertical(event.code);
@@ -430,40 +543,42 @@ void EvdevFrames::GiveNotchesFineEvents()
     }
     if (count == 0)
         return;
-    // Before the SYN_REPORT, which ends every frame that gets here.
-    const input_event end = fFrame[fLength - 1];
+    // Before the SYN_REPORT, which ends every frame that gets here; the
+    // frame grows, into room of its own.
+    Own(frame);
+    const input_event end = fFrame[frame.length - 1];
     for (size_t i = 0; i < count; i++)
-        fFrame[fLength - 1 + i] = added[i];
-    fLength += count;
-    fFrame[fLength - 1] = end;
+        fFrame[frame.length - 1 + i] = added[i];
+    frame.length += count;
+    fFrame[frame.length - 1] = end;
 }
 
-void EvdevFrames::MoveStaged(const WheelRule& rule, const Sums& in, StageTransitions& seen)
+void EvdevFrames::MoveStaged(WorkFrame& frame, const WheelRule& rule, const Sums& in,
+                             StageTransitions& seen)
 {
+    // The axes' events may outnumber the wheel events they replace.
+    Own(frame);
     AxisMove axes[2]; // horizontal, vertical
-    const WheelPair<int64> notches = in.Deltas(true);
-    const float h = static_cast<float>(notches.h);
-    const float v = static_cast<float>(notches.v);
-    const bool secondWheel = in.classic && fFilter->IsSecondWheel(h, v);
+    const bool secondWheel = IsSecondWheel(in);
     if (secondWheel) {
-        const AxisDelta<int64> step =
-            SecondWheelStep(rule, fFilter->SecondWheelTurnedUp(v), kUnitsPerNotch);
+        const bool up = fFilter->SecondWheelTurnedUp(static_cast<float>(in.Deltas(true).v));
+        const AxisDelta<int64> step = SecondWheelStep(rule, up, kUnitsPerNotch);
         axes[step.vertical].units = step.value;
         axes[step.vertical].fine = in.fine;
         axes[step.vertical].classic = in.classic;
     }
     // The wheel events leave the frame; what the axes make of them goes
     // where the first stood.
-    size_t kept = 0, at = fLength;
+    size_t kept = 0, at = frame.length;
     input_event stamp{};
     Int128 classic[2] = {0, 0};
-    for (size_t i = 0; i < fLength; i++) {
+    for (size_t i = 0; i < frame.length; i++) {
         const input_event event = fFrame[i];
         if (!IsWheelEvent(event)) {
             fFrame[kept++] = event;
             continue;
         }
-        if (at == fLength) {
+        if (at == frame.length) {
             at = kept;
             stamp = event;
         }
@@ -488,7 +603,8 @@ void EvdevFrames::MoveStaged(const WheelRule& rule, const Sums& in, StageTransit
         move.time = EventTime(stamp);
         move.multiplier = rule.Factor();
         // The copy's axis has high resolution from what feeds it.
-        fFineSeen[vertical] |= move.fine;
+        if (fCopy == CopyResolution::Detected && move.fine)
+            fFineSeen |= AxisBit(vertical);
         fChains[vertical].Offer(move, fRead, &seen);
         (vertical ? fSpeed.v : fSpeed.h) = move.speed;
         (vertical ? fGain.v : fGain.h) = move.gain;
@@ -500,7 +616,7 @@ void EvdevFrames::MoveStaged(const WheelRule& rule, const Sums& in, StageTransit
     }
     std::memmove(&fFrame[at + count], &fFrame[at], (kept - at) * sizeof fFrame[0]);
     std::memcpy(&fFrame[at], made, count * sizeof made[0]);
-    fLength = kept + count;
+    frame.length = kept + count;
 }
 
 size_t EvdevFrames::WriteAxis(bool vertical, const AxisMove& move, input_event* out) const

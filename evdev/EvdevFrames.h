@@ -44,8 +44,9 @@
 // - No wheel event goes out with a value of 0, and a frame left with only
 //   its SYN_REPORT does not go out.
 //
-// A frame with no wheel event, while nothing is held, goes out from the
-// events taken as they are, with the frames around it that have none.
+// A frame is rewritten where the read left it, and the read's frames go
+// out in one piece, but a frame that grows or that began in an earlier
+// read: those are rewritten in a buffer of the filter's own.
 //
 #ifndef SPINDREL_EVDEV_FRAMES_H
 #define SPINDREL_EVDEV_FRAMES_H
@@ -60,6 +61,7 @@
 #include <linux/input.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // A wheel frame as the platform's wheel message, before and after: its
@@ -122,7 +124,7 @@ class EvdevFrames final : public EventStage
                          ModifierSource* modifiers = nullptr);
 
     // now is when the events were read: what a stage holds is due by it.
-    void Take(const input_event* events, size_t count, Microseconds now, FrameSink& out) override;
+    void Take(input_event* events, size_t count, Microseconds now, FrameSink& out) override;
     std::optional<Microseconds> Due() const override;
     void Release(Microseconds now, FrameSink& out) override;
     // The held steps go out, then the unfinished frame as it is.
@@ -143,38 +145,77 @@ class EvdevFrames final : public EventStage
         bool classic = false;               // a REL_WHEEL or REL_HWHEEL
         bool fine = false;                  // a high-resolution one
         int64 h = 0, w = 0, hh = 0, wh = 0; // REL_HWHEEL, REL_WHEEL and the fine ones
+        // Each axis's kinds, as AxisBit masks.
+        uint8_t classicAxes = 0, fineAxes = 0;
         void Add(const input_event& event);
         // The platform's deltas, in notches or in high-resolution units.
         WheelPair<int64> Deltas(bool notches) const;
     };
 
+    // An axis in a mask of axes.
+    static constexpr uint8_t AxisBit(bool vertical) { return vertical ? 2 : 1; }
+    // Which kinds of wheel event a frame has on each axis, as AxisBit masks.
+    struct AxisKinds
+    {
+        uint8_t classic = 0, fine = 0;
+    };
+
+    // A frame being rewritten: where it is in the read taken, or in fFrame
+    // once it is ours (it grew, or began in an earlier read).
+    struct WorkFrame
+    {
+        input_event* events;
+        size_t length;
+        bool own;
+    };
+
     void Bind(const Spindrel& filter, const WheelShape& shape, CopyResolution copy);
-    // The events up to the first frame with a wheel event, whole frames
-    // only: they go out as they are. Only while no frame is unfinished and
-    // nothing is held.
-    size_t PassWheelFree(const input_event* events, size_t count, FrameSink& out);
+    // The unfinished frame, an event at a time, in fFrame.
     void Add(const input_event& event, FrameSink& out);
-    bool Holding() const;
+    // A frame of the read taken, whole: rewritten where it is, and added to
+    // the run, or put once it had to grow.
+    void EndFrameInRead(input_event* events, size_t count, const Sums& in, FrameSink& out);
+    // The frame's events join the run, behind what it holds.
+    void Append(input_event* events, size_t count);
+    // Puts the run: before anything the frames make elsewhere goes out.
+    void PutRun(FrameSink& out);
+    bool Holding() const { return fMayHold && HoldsAny(); }
+    bool HoldsAny() const;
     // Puts what the stages hold, as the deadline lets them.
     void PutHeld(const Deadline& by, FrameSink& out);
     // A held move, as a frame of its own, stamped as its last frame was.
     void PutStep(bool vertical, const AxisMove& move, const StageTransitions& seen, FrameSink& out);
     void RestartStages();
-    // Rewrites the whole frame in fFrame and puts it.
-    void EndFrame(FrameSink& out);
+    // Rewrites the frame, which ends with its SYN_REPORT; with no wheel
+    // event, it stays as it is.
+    void EndFrame(WorkFrame& frame, const Sums& in, FrameSink& out);
+    // Moves the frame into fFrame, where it may grow.
+    void Own(WorkFrame& frame);
     uint32 StateAtFrameEnd();
-    // The frame moved by the rule and multiplied by whole speeds, in place.
-    void MoveInPlace(const WheelRule& rule, const Sums& in);
-    size_t RewriteSecondWheel(const WheelRule& rule, bool turnedUp);
-    void GiveNotchesFineEvents();
+    // The rule under the state, kept while the state stays.
+    const WheelRule& RuleAt(uint32 state);
+    // Whether the frame's notches are the second wheel's.
+    bool IsSecondWheel(const Sums& in) const;
+    // The frame moved by the rule and multiplied by whole speeds, where it
+    // is.
+    void MoveInPlace(WorkFrame& frame, const WheelRule& rule, const Sums& in);
+    size_t RewriteSecondWheel(WorkFrame& frame, const WheelRule& rule, bool turnedUp);
+    // Where the copy has high resolution, an axis's notches without it get
+    // their high-resolution event; kinds tells which axes may need one.
+    void GiveNotchesFineEvents(WorkFrame& frame, const AxisKinds& kinds);
     // The frame moved by the rule, through each axis's stages.
-    void MoveStaged(const WheelRule& rule, const Sums& in, StageTransitions& seen);
+    void MoveStaged(WorkFrame& frame, const WheelRule& rule, const Sums& in,
+                    StageTransitions& seen);
     // The events an axis's move makes: its notches, and its
     // high-resolution event where the copy has them.
     size_t WriteAxis(bool vertical, const AxisMove& move, input_event* out) const;
     bool HasFine(bool vertical) const;
+    // The kinds of wheel event on each axis that goes out: from the axes
+    // that feed it under the rule, or all on the step's axis for the
+    // second wheel.
+    static AxisKinds KindsOut(const Sums& in, bool swapped, const AxisDelta<int64>* step);
     // The copy's axes that high-resolution events have reached.
-    void NoteFine(const input_event* events, size_t count);
+    void NoteFine(const Sums& in, const AxisKinds& kinds);
     void Trace(const Sums& in, const input_event* events, size_t count, uint32 state, bool released,
                const StageTransitions& seen) const;
 
@@ -189,6 +230,14 @@ class EvdevFrames final : public EventStage
     bool fStaged = false;
     bool fMultiplied = false;
     bool fMayHold = false; // a stage can hold a move back
+    // Whether the patterns can match at all: on Linux they are NaN unless
+    // the file sets one.
+    bool fSecondWheelPossible = false;
+    // The rule of the last state asked, and whether it moves anything.
+    bool fRuleKnown = false;
+    uint32 fRuleState = 0;
+    WheelRule fRule{};
+    bool fRuleIdentity = true;
     EvdevModifiers fModifiers;
     // The source's answer within one Take, and when it read the events.
     bool fStateAsked = false;
@@ -198,8 +247,12 @@ class EvdevFrames final : public EventStage
     AxisChain fChains[2];           // horizontal, vertical
     WheelPair<double> fSpeed{0, 0}; // for the trace: each axis's last move's
     WheelPair<uint32> fGain{0, 0};
-    bool fFineSeen[2] = {false, false}; // for CopyResolution::Detected
-    size_t fLength = 0;                 // events of the unfinished frame
+    uint8_t fFineSeen = 0; // the axes, for CopyResolution::Detected
+    size_t fLength = 0;    // events of the unfinished frame
+    // Within a Take: the frames of the read done and not yet put, where
+    // they are.
+    input_event* fRun = nullptr;
+    size_t fRunLength = 0;
     // Room for the events the speed adds: a notch and a high-resolution
     // event on each axis, where the frame had at least one wheel event.
     static constexpr size_t kAddedEvents = 3;

@@ -33,7 +33,7 @@ bool IsModifierEvent(const input_event& event)
     return IndexOf(event) >= 0;
 }
 
-void ModifierEventsOnly::Take(const input_event* events, size_t count, Microseconds, FrameSink& out)
+void ModifierEventsOnly::Take(input_event* events, size_t count, Microseconds, FrameSink& out)
 {
     // Each run of modifier events goes out as it stands.
     size_t run = 0;

@@ -38,7 +38,7 @@ bool IsModifierEvent(const input_event& event);
 class ModifierEventsOnly final : public EventStage
 {
   public:
-    void Take(const input_event* events, size_t count, Microseconds now, FrameSink& out) override;
+    void Take(input_event* events, size_t count, Microseconds now, FrameSink& out) override;
     void Finish(FrameSink&) override {}
 };
 

@@ -1,12 +1,15 @@
 #include "evdev/EventPump.h"
 
 #include <poll.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -19,6 +22,32 @@ int PollTimeout(Microseconds due)
 {
     const Microseconds wait = due - MonotonicNow();
     return wait <= 0 ? 0 : static_cast<int>((wait + 999) / 1000);
+}
+
+// Writes the parts in order, however many writes it takes; as WriteAll.
+int WriteParts(int fd, iovec* parts, int count)
+{
+    while (count > 0) {
+        if (parts[0].iov_len == 0) {
+            parts++, count--;
+            continue;
+        }
+        const ssize_t written = writev(fd, parts, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? errno : EIO;
+        // Past what was written, part by part.
+        for (size_t left = static_cast<size_t>(written); left > 0;) {
+            const size_t taken = std::min(left, parts[0].iov_len);
+            parts[0].iov_base = static_cast<char*>(parts[0].iov_base) + taken;
+            parts[0].iov_len -= taken;
+            left -= taken;
+            if (parts[0].iov_len == 0 && left > 0)
+                parts++, count--;
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -50,7 +79,33 @@ int WriteAll(int fd, const void* data, size_t size)
     return 0;
 }
 
+void EventWriter::Lend(const input_event* events, size_t count)
+{
+    if (fError != 0)
+        return;
+    if (fLent == nullptr) {
+        fLent = events;
+        fLentCount = count;
+        return;
+    }
+    Put(events, count);
+}
+
+void EventWriter::TakeLent()
+{
+    if (const input_event* lent = std::exchange(fLent, nullptr))
+        Buffer(lent, fLentCount);
+}
+
 void EventWriter::Put(const input_event* events, size_t count)
+{
+    if (fError != 0)
+        return;
+    TakeLent();
+    Buffer(events, count);
+}
+
+void EventWriter::Buffer(const input_event* events, size_t count)
 {
     if (fError != 0)
         return;
@@ -66,8 +121,13 @@ void EventWriter::Put(const input_event* events, size_t count)
 
 int EventWriter::Flush()
 {
-    if (fError == 0 && fCount > 0)
-        fError = WriteAll(fFd, fBuffer, fCount * sizeof *fBuffer);
+    // What was buffered came before what was lent: one write for both.
+    iovec parts[2] = {{fBuffer, fCount * sizeof *fBuffer}, {}};
+    if (fLent != nullptr)
+        parts[1] = {const_cast<input_event*>(fLent), fLentCount * sizeof *fLent};
+    if (fError == 0)
+        fError = WriteParts(fFd, parts, 2);
+    fLent = nullptr;
     fCount = 0;
     const int error = fError;
     fError = 0;

@@ -26,7 +26,12 @@ Microseconds EventTime(const input_event& event);
 class FrameSink
 {
   public:
+    // The events are copied, or written, before it returns.
     virtual void Put(const input_event* events, size_t count) = 0;
+    // The same, for events that stay where they are, unchanged, until the
+    // sink's next write (a read's own buffer): a sink may write them from
+    // there.
+    virtual void Lend(const input_event* events, size_t count) { Put(events, count); }
 
   protected:
     ~FrameSink() = default;
@@ -42,6 +47,11 @@ class EventWriter final : public FrameSink
     // Buffers the events; when they would not fit, what is buffered is
     // written first. After a failed write, drops everything.
     void Put(const input_event* events, size_t count) override;
+    // Keeps where the events are, to write them from there after what is
+    // buffered, while nothing is put after them; buffers them otherwise.
+    void Lend(const input_event* events, size_t count) override;
+    // Copies the lent events in: call before their buffer changes.
+    void Settle() { TakeLent(); }
     // Writes what is buffered. Returns 0, or the errno of the first write
     // that failed since the last Flush (EIO for one that wrote nothing).
     int Flush();
@@ -49,8 +59,16 @@ class EventWriter final : public FrameSink
   private:
     static constexpr size_t kCapacity = 4 * kMaxFrameEvents;
 
+    // The lent events come into the buffer, before anything put after them.
+    void TakeLent();
+    // Copies the events in, writing first what is buffered when they would
+    // not fit.
+    void Buffer(const input_event* events, size_t count);
+
     int fFd;
     int fError = 0;
+    const input_event* fLent = nullptr;
+    size_t fLentCount = 0;
     size_t fCount = 0;
     input_event fBuffer[kCapacity];
 };
@@ -60,9 +78,10 @@ class EventWriter final : public FrameSink
 class EventStage
 {
   public:
-    // Events in the order they came; now is when they were read.
-    virtual void Take(const input_event* events, size_t count, Microseconds now,
-                      FrameSink& out) = 0;
+    // Events in the order they came; now is when they were read. The stage
+    // may rewrite them where they are, and puts from there what it can:
+    // they are the caller's read buffer, whose contents are spent.
+    virtual void Take(input_event* events, size_t count, Microseconds now, FrameSink& out) = 0;
     // When something held back is due to go out, if anything is.
     virtual std::optional<Microseconds> Due() const { return std::nullopt; }
     // Puts what is due by now.

@@ -7,6 +7,7 @@
 #include "evdev/EventPump.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 // A sink that keeps what is put, and where each put began.
@@ -29,9 +30,13 @@ inline std::vector<input_event> RewriteInBlocks(EventStage& stage,
                                                 Microseconds now = 0)
 {
     CollectedFrames collected;
+    // A read's buffer, which the stage may rewrite.
+    std::vector<input_event> read;
     for (size_t from = 0; from < in.size(); from += block) {
         const size_t count = std::min(block, in.size() - from);
-        stage.Take(in.data() + from, count, now, collected);
+        read.assign(in.begin() + static_cast<std::ptrdiff_t>(from),
+                    in.begin() + static_cast<std::ptrdiff_t>(from + count));
+        stage.Take(read.data(), count, now, collected);
     }
     stage.Finish(collected);
     return collected.out;

@@ -66,7 +66,8 @@ TEST_P(FramePath, AThousandFramesAllocateNothing)
     ASSERT_GE(copy, 0);
     for (int i = 0; i < 4; i++)
         keyboards.Add(keyboard);
-    const std::vector<input_event> events = MouseAtWork();
+    // The reads' buffer, which the frames rewrite where it is.
+    std::vector<input_event> events = MouseAtWork();
     EvdevFrames frames(filter, GetParam(), CopyResolution::Both, nullptr, &keyboards);
     auto out = std::make_unique<EventWriter>(copy);
 

@@ -294,7 +294,7 @@ TEST_P(SpeedTable, TheFormulaHoldsAndNotchesFollowTheHighResolution)
 
     EvdevFrames frames(filter, AtSpeed(c.speed), CopyResolution::Both, nullptr, &held);
     CollectedFrames collected;
-    for (const input_event& event : in)
+    for (input_event event : in)
         frames.Take(&event, 1, 0, collected);
     frames.Finish(collected);
 
