@@ -1,8 +1,8 @@
 #include "command/ServiceSettings.h"
 
 #include "command/HostSettings.h"
+#include "daemon/ServiceFiles.h"
 #include "diagnostics/SettingsDiagnostics.h"
-#include "evdev/EventPump.h"
 #include "text/SafeText.h"
 
 #include <fcntl.h>
@@ -46,12 +46,7 @@ std::string WrittenAt(const std::string& path)
 
 std::string StateFolder()
 {
-    const char* given = std::getenv("STATE_DIRECTORY");
-    if (given == nullptr || *given == '\0')
-        return "/var/lib/spindrel";
-    // Several folders are separated by colons; the unit names one.
-    const std::string folders = given;
-    return folders.substr(0, folders.find(':'));
+    return ServiceFolder("STATE_DIRECTORY", "/var/lib/spindrel");
 }
 
 ServiceSettings::ServiceSettings(Console& journal, SettingsChoice choice, std::string stateFolder)
@@ -120,23 +115,11 @@ void ServiceSettings::KeepAsLastGood(const LoadedFilter& file)
         if (kept.Taken() && kept.Source().Bytes() == bytes)
             return;
     }
-    const std::string temporary = path + ".new";
     mkdir(fStateFolder.c_str(), 0755);
-    int error = 0;
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = errno;
-    } else {
-        error = WriteAll(fd, bytes.data(), bytes.size());
-        if (close(fd) != 0 && error == 0)
-            error = errno;
-        if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0)
-            error = errno;
-    }
+    const int error = WriteFileWhole(path, bytes);
     if (error == ENOMEM)
         throw std::bad_alloc();
     if (error != 0) {
-        unlink(temporary.c_str());
         if (!fKeepFailed)
             fJournal.Error("cannot keep the last good settings in " + Printable(path), error);
     }

@@ -1,7 +1,7 @@
 #include "daemon/RuntimeFolder.h"
 
 #include "daemon/DeviceError.h"
-#include "evdev/EventPump.h"
+#include "daemon/ServiceFiles.h"
 #include "text/SafeText.h"
 
 #include <fcntl.h>
@@ -272,12 +272,7 @@ bool Runs(const DaemonProcess& process)
 
 RuntimeFolder RuntimeFolder::OfThisMachine()
 {
-    const char* given = std::getenv("RUNTIME_DIRECTORY");
-    if (given == nullptr || *given == '\0')
-        return RuntimeFolder("/run/spindrel");
-    // Several folders are separated by colons; the unit names one.
-    const std::string folders = given;
-    return RuntimeFolder(folders.substr(0, folders.find(':')));
+    return RuntimeFolder(ServiceFolder("RUNTIME_DIRECTORY", "/run/spindrel"));
 }
 
 Descriptor RuntimeFolder::TakeLock() const
@@ -307,24 +302,10 @@ Descriptor RuntimeFolder::TakeLock() const
 
 namespace {
 
-// A new file renamed over the old, so that a reader never sees half.
 void WriteWhole(const std::string& path, const std::string& text)
 {
-    const std::string temporary = path + ".new";
-    int error = 0;
-    {
-        const Descriptor fd(
-            open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
-        if (!fd.Valid())
-            FailStep(errno, "cannot write " + Printable(temporary));
-        error = WriteAll(fd.Get(), text.data(), text.size());
-    }
-    if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        unlink(temporary.c_str());
+    if (const int error = WriteFileWhole(path, text); error != 0)
         FailStep(error, "cannot write " + Printable(path));
-    }
 }
 
 } // namespace

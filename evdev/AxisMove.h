@@ -3,7 +3,7 @@
 #ifndef SPINDREL_AXIS_MOVE_H
 #define SPINDREL_AXIS_MOVE_H
 
-#include "evdev/EventPump.h"
+#include "evdev/System.h"
 
 #include <SupportDefs.h>
 

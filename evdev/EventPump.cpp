@@ -52,33 +52,6 @@ int WriteParts(int fd, iovec* parts, int count)
 
 } // namespace
 
-Microseconds MonotonicNow()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return Microseconds{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
-}
-
-Microseconds EventTime(const input_event& event)
-{
-    return Microseconds{event.input_event_sec} * 1000000 + event.input_event_usec;
-}
-
-int WriteAll(int fd, const void* data, size_t size)
-{
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t written = write(fd, bytes, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return written < 0 ? errno : EIO;
-        bytes += written;
-        size -= static_cast<size_t>(written);
-    }
-    return 0;
-}
-
 void EventWriter::Lend(const input_event* events, size_t count)
 {
     if (fError != 0)

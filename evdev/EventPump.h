@@ -4,6 +4,8 @@
 #ifndef SPINDREL_EVENT_PUMP_H
 #define SPINDREL_EVENT_PUMP_H
 
+#include "evdev/System.h"
+
 #include <linux/input.h>
 
 #include <cstddef>
@@ -14,12 +16,6 @@
 // A frame this long without a SYN_REPORT is no frame: a stage lets it go out
 // as it came rather than hold it back, so that it never keeps more pending.
 constexpr size_t kMaxFrameEvents = 1024;
-
-// Times in microseconds: CLOCK_MONOTONIC's for when events were read, and an
-// event's own stamp.
-using Microseconds = int64_t;
-Microseconds MonotonicNow();
-Microseconds EventTime(const input_event& event);
 
 // Where a stage puts what it makes: whole frames (or lone events, for a
 // stage that keeps no frames), in order.
@@ -108,10 +104,6 @@ struct PumpResult
     int error;           // errno, for ReadFailed and WriteFailed
     size_t partialBytes; // for PartialEvent
 };
-
-// Writes size bytes to fd, however many writes it takes. Returns 0, or the
-// errno of the write that failed (EIO for a write that wrote nothing).
-int WriteAll(int fd, const void* bytes, size_t size);
 
 // Reads from in until its end, a block at a time as the reads bring them,
 // and writes what the stage makes of each block to out before reading again,

@@ -54,7 +54,7 @@ void WheelDebounce::Offer(AxisMove& move, Microseconds read)
             Release(&move);
         return;
     }
-    if (fDirection != 0 && direction != fDirection && move.time - previous <= fWindow &&
+    if (fDirection != 0 && direction != fDirection && Elapsed(previous, move.time) <= fWindow &&
         Size(move.units) <= kUnitsPerNotch) {
         Become(State::Holding);
         fStep = move;
@@ -69,7 +69,7 @@ std::optional<Microseconds> WheelDebounce::Due() const
 {
     if (fState != State::Holding)
         return std::nullopt;
-    return fStepRead + fWindow;
+    return Later(fStepRead, fWindow);
 }
 
 bool WheelDebounce::GiveOut(const Deadline& by, AxisMove* held)
@@ -78,11 +78,11 @@ bool WheelDebounce::GiveOut(const Deadline& by, AxisMove* held)
         return false;
     switch (by.kind) {
     case Deadline::Stamp:
-        if (by.time - fStep.time <= fWindow)
+        if (Elapsed(fStep.time, by.time) <= fWindow)
             return false;
         break;
     case Deadline::Clock:
-        if (fStepRead + fWindow > by.time)
+        if (Later(fStepRead, fWindow) > by.time)
             return false;
         break;
     case Deadline::Now:

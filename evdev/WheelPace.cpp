@@ -7,7 +7,7 @@ double WheelPace::Add(Microseconds time, int64_t units)
     const int direction = units > 0 ? 1 : -1;
     if (fCount > 0) {
         const Frame& last = fFrames[(fNext + kPaceFrames - 1) % kPaceFrames];
-        if (direction != fDirection || time - last.time > kRestingGap)
+        if (direction != fDirection || Elapsed(last.time, time) > kRestingGap)
             fCount = 0;
     }
     fDirection = direction;
@@ -25,7 +25,7 @@ double WheelPace::Add(Microseconds time, int64_t units)
         moved += static_cast<double>(frame.units);
         // A stamp earlier than the one before it (a stream put together by
         // hand) counts as no time.
-        gaps += std::clamp<Microseconds>(frame.time - before.time, 0, kLongestGap);
+        gaps += std::clamp<Microseconds>(Elapsed(before.time, frame.time), 0, kLongestGap);
     }
     if (gaps == 0)
         return 0;

@@ -7,7 +7,7 @@
 #ifndef SPINDREL_WHEEL_PACE_H
 #define SPINDREL_WHEEL_PACE_H
 
-#include "evdev/EventPump.h"
+#include "evdev/System.h"
 
 #include <cstddef>
 #include <cstdint>

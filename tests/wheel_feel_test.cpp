@@ -621,6 +621,40 @@ TEST_F(Feel, AHeldStepLeavesByEachOfItsWaysAtItsTimeWithItsValue)
     }
 }
 
+// A stream's stamps are any 64 bits: times saturate rather than wrap, so a
+// step back after the end of time is no jump held back.
+TEST_F(Feel, StampsAtTheEndsOfTimeSaturate)
+{
+    input_event late{};
+    late.input_event_sec = std::numeric_limits<decltype(late.input_event_sec)>::max();
+    input_event early{};
+    early.input_event_sec = std::numeric_limits<decltype(early.input_event_sec)>::min();
+    EXPECT_EQ(EventTime(late), INT64_MAX);
+    EXPECT_EQ(EventTime(early), INT64_MIN);
+    EXPECT_EQ(Elapsed(INT64_MIN, INT64_MAX), INT64_MAX);
+    EXPECT_EQ(Elapsed(INT64_MAX, INT64_MIN), INT64_MIN);
+    EXPECT_EQ(Later(INT64_MAX, 1), INT64_MAX);
+
+    WheelShape shape;
+    shape.debounce = 60;
+    shape.curve = BuiltInCurve();
+    EvdevFrames frames(filter, shape, CopyResolution::None);
+    // Up at the first moment, then down twice at the last.
+    std::vector<input_event> in;
+    const std::pair<const input_event*, int> spun[] = {{&early, 1}, {&late, -1}, {&late, -1}};
+    for (const auto& [at, direction] : spun) {
+        for (const Ev& e : {::Wheel(direction), kSyn}) {
+            input_event event = Raw(e, 0);
+            event.input_event_sec = at->input_event_sec;
+            in.push_back(event);
+        }
+    }
+    frames.Take(in.data(), in.size(), INT64_MAX, out);
+    frames.Finish(out);
+    EXPECT_EQ(MovedBy(out.Take()).notches, -1) << "the step back, ages after, is no jump";
+    EXPECT_FALSE(frames.Due());
+}
+
 TEST_F(Feel, ABypassedFrameLetsTheHeldStepOutFirst)
 {
     filter.bypass_key = B_CONTROL_KEY;

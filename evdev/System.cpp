@@ -1,0 +1,63 @@
+#include "evdev/System.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+Microseconds MonotonicNow()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return Microseconds{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
+}
+
+namespace {
+
+Microseconds Saturated(bool overflowed, Microseconds value, bool negative)
+{
+    if (!overflowed)
+        return value;
+    return negative ? INT64_MIN : INT64_MAX;
+}
+
+} // namespace
+
+Microseconds EventTime(const input_event& event)
+{
+    const Microseconds seconds = event.input_event_sec;
+    Microseconds scaled = 0, time = 0;
+    if (__builtin_mul_overflow(seconds, Microseconds{1000000}, &scaled))
+        return seconds < 0 ? INT64_MIN : INT64_MAX;
+    const bool overflowed = __builtin_add_overflow(scaled, event.input_event_usec, &time);
+    return Saturated(overflowed, time, scaled < 0);
+}
+
+Microseconds Elapsed(Microseconds from, Microseconds to)
+{
+    Microseconds span = 0;
+    const bool overflowed = __builtin_sub_overflow(to, from, &span);
+    return Saturated(overflowed, span, to < from);
+}
+
+Microseconds Later(Microseconds time, Microseconds span)
+{
+    Microseconds later = 0;
+    const bool overflowed = __builtin_add_overflow(time, span, &later);
+    return Saturated(overflowed, later, span < 0);
+}
+
+int WriteAll(int fd, const void* data, size_t size)
+{
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = write(fd, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? errno : EIO;
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return 0;
+}
