@@ -10,6 +10,10 @@
 // to them by a test:
 //
 //   spindrel_manual --settings-table
+//
+// and so is its sentence that gives the built-in curve:
+//
+//   spindrel_manual --built-in-curve
 #include "command/Verbs.h"
 #include "linuxsettings/DeviceSelector.h"
 #include "linuxsettings/LinuxKeys.h"
@@ -166,12 +170,17 @@ std::string SettingsTable()
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && std::string(argv[1]) == "--settings-table") {
-        std::fputs(SettingsTable().c_str(), stdout);
+    if (argc == 2 && (std::string(argv[1]) == "--settings-table" ||
+                      std::string(argv[1]) == "--built-in-curve")) {
+        const std::string text = std::string(argv[1]) == "--settings-table"
+                                     ? SettingsTable()
+                                     : "The built-in curve is `" +
+                                           WheelCurveText(BuiltInCurve()) + "`";
+        std::fputs(text.c_str(), stdout);
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: spindrel_manual TEMPLATE OUTPUT | --settings-table\n");
+        std::fprintf(stderr, "usage: spindrel_manual TEMPLATE OUTPUT | --settings-table | --built-in-curve\n");
         return 2;
     }
     std::ifstream in(argv[1]);

@@ -1,13 +1,14 @@
 # The settings reference holds the table of the Linux keys exactly as the
-# key table makes it (spindrel_manual --settings-table); see
-# tests/CMakeLists.txt.
-execute_process(COMMAND ${MANUAL} --settings-table
-    OUTPUT_VARIABLE table RESULT_VARIABLE status)
-if(NOT status EQUAL 0 OR table STREQUAL "")
-    message(FATAL_ERROR "spindrel_manual --settings-table failed: ${status}")
-endif()
+# key table makes it (spindrel_manual --settings-table), and the built-in
+# curve as its constant reads (--built-in-curve); see tests/CMakeLists.txt.
 file(READ ${REFERENCE} reference)
-string(FIND "${reference}" "${table}" at)
-if(at EQUAL -1)
-    message(FATAL_ERROR "${REFERENCE} lacks the Linux keys' table as their rows make it:\n${table}")
-endif()
+foreach(part --settings-table --built-in-curve)
+    execute_process(COMMAND ${MANUAL} ${part} OUTPUT_VARIABLE text RESULT_VARIABLE status)
+    if(NOT status EQUAL 0 OR text STREQUAL "")
+        message(FATAL_ERROR "spindrel_manual ${part} failed: ${status}")
+    endif()
+    string(FIND "${reference}" "${text}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "${REFERENCE} lacks, as the code makes it:\n${text}")
+    endif()
+endforeach()
