@@ -417,6 +417,17 @@ TEST_F(EvdevCommand, TracesTheSpeedAndGainOfEachFrameAndTheStepsItHeld)
     EXPECT_EQ(accelerated.status, 0);
     EXPECT_EQ(FromBytes(accelerated.out),
               (Stream{Wheel(-1), kSyn, Wheel(-2), kSyn, Wheel(-2), kSyn}));
+    // 10 notches a second, halfway from a gain of 1 to one of 2: 1.5.
+    const std::string halfway = dir.Write("halfway.settings", "wheel_acceleration 5:1 15:2\n");
+    const CommandResult fractional =
+        Run("evdev --trace --settings " + ShellQuoted(halfway),
+            TimedBytes({{0, {WheelHiRes(-120), kSyn}}, {100, {WheelHiRes(-120), kSyn}}}));
+    EXPECT_EQ(fractional.status, 0);
+    EXPECT_EQ(FromBytes(fractional.out),
+              (Stream{Wheel(-1), WheelHiRes(-120), kSyn, Wheel(-1), WheelHiRes(-180), kSyn}));
+    EXPECT_NE(StandardError().find("(vertical at 10.0 notches a second, gain 1.5)"),
+              std::string::npos)
+        << StandardError();
     const std::string settings = dir.Write("spindrel.settings", "wheel_debounce 60\n"
                                                                 "wheel_acceleration 8:1 20:2\n");
     const CommandResult traced =

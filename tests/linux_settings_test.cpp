@@ -98,6 +98,48 @@ struct Read
     LinuxSettings host{file.Source().Handle()};
 };
 
+// A block's own keys over the top level's, key by key: a block's
+// wheel_speed is both axes' speed, over a top-level horizontal_wheel_speed,
+// and a yes/no key alone is yes.
+TEST(LinuxSettings, ABlocksOwnKeysReadOverTheTopLevelKeyByKey)
+{
+    const struct
+    {
+        const char* top;
+        const char* block;
+        WheelSpeed vertical, horizontal;
+        bool highResolution, ignore;
+    } cases[] = {
+        {"horizontal_wheel_speed 3\n", "wheel_speed 1/2\n", {1, 2}, {1, 2}, true, false},
+        {"horizontal_wheel_speed 3\n",
+         "wheel_speed 1/2\nhorizontal_wheel_speed 2\n",
+         {1, 2},
+         {2, 1},
+         true,
+         false},
+        {"wheel_speed 2\n", "horizontal_wheel_speed 1/4\n", {2, 1}, {1, 4}, true, false},
+        {"wheel_speed 2\nhorizontal_wheel_speed 3\n",
+         "invert_vertical yes\n",
+         {2, 1},
+         {3, 1},
+         true,
+         false},
+        {"high_resolution_wheel no\n", "high_resolution_wheel\n", {1, 1}, {1, 1}, true, false},
+        {"high_resolution_wheel no\n", "ignore\n", {1, 1}, {1, 1}, false, true},
+        {"ignore yes\n", "wheel_speed 1\n", {1, 1}, {1, 1}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.top) + "device { " + c.block + "}");
+        const Read read(std::string(c.top) + "device 046d:4082 {\n" + c.block + "}\n");
+        const HostRecord& record = read.host.RecordFor(kMxMaster);
+        ASSERT_TRUE(record.inBlock);
+        EXPECT_EQ(record.wheel.vertical, c.vertical);
+        EXPECT_EQ(record.wheel.horizontal, c.horizontal);
+        EXPECT_EQ(record.wheel.highResolution, c.highResolution);
+        EXPECT_EQ(record.ignore, c.ignore);
+    }
+}
+
 TEST(LinuxSettings, ADeviceRunsTheFirstBlockThatNamesItOverTheTopLevel)
 {
     const Read read("wheel_speed 2\n"

@@ -81,6 +81,8 @@ const TreeCase kTrees[] = {
     // Line ends, comments, repetition.
     {"a 1\r\nb 2\r\n", "a[1] b[2]"},
     {"a b\\\r\nc", "a[b\\r] c"},
+    {"a 1 \r\nb 2", "a[1] b[2]"},
+    {"a x\\\\y \\\\", "a[x\\y][\\]"},
     {"a 1\n# last line, no line feed", "a[1]"},
     {"a 1 #", "a[1]"},
     {"speed 1\nspeed 2\nspeed 3", "speed[1] speed[2] speed[3]"},

@@ -58,6 +58,11 @@ TEST(WheelCurve, ReadsOnOffOrPointsInIncreasingSpeed)
         {{"8:-1"}, CurveFault::BadGain, 0, "off"},
         {{"8:1", "on"}, CurveFault::WordWithPoints, 1, "off"},
         {{"1:1", "2:1", "3:1", "4:1", "5:1", "6:1", "7:1", "8:1", "9:1", "10:1", "11:1", "12:1",
+          "13:1", "14:1", "15:1", "16:2"},
+         CurveFault::None,
+         0,
+         "1:1 2:1 3:1 4:1 5:1 6:1 7:1 8:1 9:1 10:1 11:1 12:1 13:1 14:1 15:1 16:2"},
+        {{"1:1", "2:1", "3:1", "4:1", "5:1", "6:1", "7:1", "8:1", "9:1", "10:1", "11:1", "12:1",
           "13:1", "14:1", "15:1", "16:1", "17:1"},
          CurveFault::TooManyPoints,
          16,
@@ -149,6 +154,10 @@ TEST(WheelPace, TheSpeedIsTheUnitsAfterTheFirstOverTheCappedGaps)
         {"a gap over 500 ms starts again", {{0, 120}, {50000, 120}, {550001, 120}}, 0},
         {"a gap of 500 ms does not", {{0, 120}, {500000, 120}}, 120.0 / 120 / 0.15},
         {"frames of one time", {{0, 120}, {0, 120}}, 0},
+        {"a stamp that goes back counts as no time",
+         {{0, 120}, {50000, 120}, {40000, 120}},
+         240.0 / 120 / 0.05},
+        {"the end of time is a rest", {{0, 120}, {INT64_MAX, 120}}, 0},
     };
     for (const auto& c : cases) {
         WheelPace pace;
@@ -653,6 +662,56 @@ TEST_F(Feel, StampsAtTheEndsOfTimeSaturate)
     frames.Finish(out);
     EXPECT_EQ(MovedBy(out.Take()).notches, -1) << "the step back, ages after, is no jump";
     EXPECT_FALSE(frames.Due());
+}
+
+// The edges of the window: a frame that joins the step makes it due a
+// window after that frame is read; with steps held on both axes the
+// earlier is due first, and at the end the vertical goes out first; a
+// window of 200 ms on stamps past 32 bits of microseconds.
+TEST_F(Feel, TheDebouncesEdges)
+{
+    WheelShape shape;
+    shape.debounce = 60;
+    const auto take = [this](EvdevFrames& frames, std::vector<input_event> events,
+                             Microseconds read) {
+        frames.Take(events.data(), events.size(), read, out);
+        return Cooked(out.Take());
+    };
+    {
+        SCOPED_TRACE("a joining frame");
+        EvdevFrames frames(filter, shape, CopyResolution::None);
+        take(frames, {At(WheelHiRes(30), 0), At(kSyn, 0)}, 0);
+        take(frames, {At(WheelHiRes(-30), Ms(20)), At(kSyn, Ms(20))}, Ms(21));
+        EXPECT_EQ(frames.Due(), std::optional<Microseconds>(Ms(81)));
+        take(frames, {At(WheelHiRes(-30), Ms(30)), At(kSyn, Ms(30))}, Ms(31));
+        EXPECT_EQ(frames.Due(), std::optional<Microseconds>(Ms(91)));
+        frames.Release(Ms(90), out);
+        EXPECT_EQ(Cooked(out.Take()), Stream{});
+    }
+    {
+        SCOPED_TRACE("both axes");
+        EvdevFrames frames(filter, shape, CopyResolution::None);
+        take(frames, {At(::Wheel(1), 0), At(HWheel(1), 0), At(kSyn, 0)}, 0);
+        take(frames, {At(HWheel(-1), Ms(10)), At(kSyn, Ms(10))}, Ms(11));
+        take(frames, {At(::Wheel(-1), Ms(20)), At(kSyn, Ms(20))}, Ms(21));
+        EXPECT_EQ(frames.Due(), std::optional<Microseconds>(Ms(71))) << "the earlier one's";
+        frames.Finish(out);
+        EXPECT_EQ(Cooked(out.Take()), (Stream{::Wheel(-1), kSyn, HWheel(-1), kSyn}));
+        EXPECT_FALSE(frames.Due());
+    }
+    {
+        SCOPED_TRACE("past 32 bits");
+        shape.debounce = 200;
+        EvdevFrames frames(filter, shape, CopyResolution::None);
+        const Microseconds late = Microseconds{1} << 33;
+        take(frames, {At(::Wheel(1), late), At(kSyn, late)}, late);
+        take(frames, {At(::Wheel(-1), late + Ms(150)), At(kSyn, late + Ms(150))}, late + Ms(150));
+        EXPECT_EQ(frames.Due(), std::optional<Microseconds>(late + Ms(350)));
+        EXPECT_EQ(take(frames, {At(::Wheel(1), late + Ms(349)), At(kSyn, late + Ms(349))},
+                       late + Ms(349)),
+                  (Stream{::Wheel(1), kSyn}))
+            << "the jump dropped";
+    }
 }
 
 TEST_F(Feel, ABypassedFrameLetsTheHeldStepOutFirst)

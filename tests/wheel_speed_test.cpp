@@ -86,11 +86,12 @@ TEST(WheelSpeedText, ShowsTheFractionAndItsDecimalWhenExact)
     EXPECT_EQ(WheelSpeedText({2, 1}), "2");
 }
 
-// The modifiers a test holds.
+// The modifiers a test holds, answered as the kernel answers: only the
+// bits asked for.
 struct HeldModifiers final : ModifierSource
 {
     uint32 state = 0;
-    uint32 State(uint32) override { return state; }
+    uint32 State(uint32 wanted) override { return state & wanted; }
 };
 
 const uint32 kAccelKey = B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
@@ -441,6 +442,51 @@ TEST_F(SpeedPath, UnderTheSwapAnAxisHasHighResolutionFromTheWheelThatFeedsIt)
     EXPECT_EQ(framesOut, 32);
     EXPECT_EQ(fine, -168) << "-480 at 7/20, exactly";
     EXPECT_EQ(notches, -1);
+}
+
+// Each axis at its own speed: whole speeds multiply in place, and with a
+// fraction on either axis both are scaled, each by its own; a notch up on
+// each, with its high resolution.
+TEST_F(SpeedPath, EachAxisGoesAtItsOwnSpeed)
+{
+    struct Totals
+    {
+        int32 hNotches = 0, hFine = 0, vNotches = 0, vFine = 0;
+        bool operator==(const Totals& o) const
+        {
+            return hNotches == o.hNotches && hFine == o.hFine && vNotches == o.vNotches &&
+                   vFine == o.vFine;
+        }
+    };
+    const struct
+    {
+        WheelSpeed horizontal, vertical;
+        Totals out;
+    } cases[] = {
+        {{3, 1}, {2, 1}, {3, 360, 2, 240}},
+        {{1, 2}, {3, 1}, {0, 60, 3, 360}},
+        {{3, 1}, {7, 20}, {3, 360, 0, 42}},
+        {{1, 3}, {1, 2}, {0, 40, 0, 60}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WheelSpeedText(c.horizontal) + " and " + WheelSpeedText(c.vertical));
+        WheelShape shape;
+        shape.horizontal = c.horizontal;
+        shape.vertical = c.vertical;
+        EvdevFrames frames(filter, shape, CopyResolution::Both);
+        Totals got;
+        for (const Ev& e :
+             Through(frames, {HWheel(1), HWheelHiRes(120), Wheel(1), WheelHiRes(120), kSyn})) {
+            if (e.type != EV_REL)
+                continue;
+            (e.code == REL_HWHEEL          ? got.hNotches
+             : e.code == REL_HWHEEL_HI_RES ? got.hFine
+             : e.code == REL_WHEEL         ? got.vNotches
+                                           : got.vFine) += e.value;
+        }
+        EXPECT_TRUE(got == c.out) << got.hNotches << " " << got.hFine << " " << got.vNotches << " "
+                                  << got.vFine;
+    }
 }
 
 TEST_F(SpeedPath, AFrameLeftWithNothingDoesNotGoOutAndItsOtherEventsDo)
