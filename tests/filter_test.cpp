@@ -21,19 +21,12 @@ class FilterTest : public ::testing::Test
     Spindrel filter{nullptr, nullptr};
 };
 
-TEST_F(FilterTest, StartsWithTheInitialSettings)
+// Its initial values: SettingsLoading.AMissingFileLeavesTheInitialValues;
+// the patterns' zeros are positive, as no -0 may come out of an idle axis.
+TEST_F(FilterTest, StartsReadyWithPositiveZerosInItsPatterns)
 {
     EXPECT_EQ(Bits(filter.x2_up), Bits(0.0f));
-    EXPECT_EQ(Bits(filter.y2_up), Bits(-2.0f));
     EXPECT_EQ(Bits(filter.x2_down), Bits(0.0f));
-    EXPECT_EQ(Bits(filter.y2_down), Bits(2.0f));
-    EXPECT_FALSE(filter.toggle_wheels);
-    EXPECT_FALSE(filter.invert_horizontal);
-    EXPECT_FALSE(filter.invert_vertical);
-    EXPECT_EQ(filter.speedup_factor, 2u);
-    EXPECT_EQ(filter.accel_key, 0u);
-    EXPECT_EQ(filter.wheel_toggle_key, uint32{B_SCROLL_LOCK});
-    EXPECT_EQ(filter.bypass_key, 0u);
     EXPECT_EQ(filter.InitCheck(), B_OK);
 }
 

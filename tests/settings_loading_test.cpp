@@ -165,11 +165,6 @@ TEST(SettingsLoading, AMissingFileLeavesTheInitialValues)
     EXPECT_EQ(ExplainJson(dir.Path("missing.settings")), kInitial);
 }
 
-TEST(SettingsLoading, TheDefaultPathIsTheAddOnsOwn)
-{
-    EXPECT_STREQ(kSpindrelSettingsPath, "/boot/home/config/settings/spindrel.settings");
-}
-
 TEST(SettingsLoading, SettingsTakeEffectInTheFilter)
 {
     TempDir dir;

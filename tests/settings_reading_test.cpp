@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -111,20 +112,18 @@ TEST(SettingsReading, ReadsEveryKeyInTheTablesOrder)
     EXPECT_TRUE(filter.toggle_wheels);
 }
 
-TEST(SettingsReading, WithoutAFileEveryKeyIsAbsentAndTheRecordHoldsTheInitialValues)
+// The initial values themselves: SettingsLoading.AMissingFileLeavesTheInitialValues.
+TEST(SettingsReading, WithoutAFileEveryKeyIsAbsent)
 {
     SettingsReadings readings;
-    Spindrel filter(nullptr, &readings);
-    Spindrel initial(nullptr, nullptr);
+    const Spindrel filter(nullptr, &readings);
+    EXPECT_EQ(readings.size(), std::size(kSettingKeys));
     for (const KeyReading& reading : readings) {
         SCOPED_TRACE(reading.key->name);
         EXPECT_EQ(reading.source, ValueSource::KeyAbsent);
         EXPECT_EQ(reading.parameter, nullptr);
         EXPECT_EQ(reading.facts, 0u);
     }
-    EXPECT_EQ(filter.y2_up, initial.y2_up);
-    EXPECT_EQ(filter.wheel_toggle_key, initial.wheel_toggle_key);
-    EXPECT_EQ(filter.speedup_factor, initial.speedup_factor);
 }
 
 } // namespace
