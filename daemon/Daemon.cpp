@@ -54,10 +54,11 @@ struct Tracked
     Decision decision;                  // what the rule says
     Decision outcome;                   // what became of it: for spindrel devices
     std::unique_ptr<GrabbedMouse> mouse;
-    Descriptor watched; // a keyboard's descriptor
-    bool busy = false;  // another program holds the mouse
-    bool retry = false; // taking it failed: tried again on the timer
-    std::string told;   // the failure last told, so that a retry tells only a new one
+    Descriptor watched;                     // a keyboard's descriptor
+    std::unique_ptr<EventLoop::Watch> keys; // its modifiers' events, where the kernel masks them
+    bool busy = false;                      // another program holds the mouse
+    bool retry = false;                     // taking it failed: tried again on the timer
+    std::string told; // the failure last told, so that a retry tells only a new one
 };
 
 class Daemon
@@ -99,6 +100,8 @@ class Daemon
     bool Watch(Tracked& device);
     void Forget(const std::string& syspath, const char* why);
     void TakeWheelsOf(const Tracked& mouse);
+    // What a watched keyboard's descriptor brings.
+    void OnKeys(const std::string& syspath, int fd);
     const Tracked* MouseOn(const DeviceFacts& facts) const;
     bool IsCopy(const DeviceFacts& facts) const;
     void OnMouseFailed(const std::string& syspath, const DeviceError& error);
@@ -458,9 +461,27 @@ bool Daemon::Watch(Tracked& device)
         device.outcome = {Role::Leave, std::string("cannot open it: ") + std::strerror(errno)};
         return true;
     }
-    fModifiers.Add(watched.Get());
+    // Its modifier keys and lock LEDs come as events, read as they come.
+    if (fModifiers.Watch(watched.Get())) {
+        const int fd = watched.Get();
+        const std::string syspath = device.facts.syspath;
+        device.keys = std::make_unique<EventLoop::Watch>(
+            *fLoop, fd, [this, syspath, fd] { OnKeys(syspath, fd); },
+            [this] { NoMemory("while reading a keyboard's modifiers"); });
+        device.keys->ServeFirst();
+    }
     device.watched = std::move(watched);
     return true;
+}
+
+void Daemon::OnKeys(const std::string& syspath, int fd)
+{
+    if (fModifiers.Read(fd) == 0)
+        return;
+    // Gone, or failing: udev tells the rest; it is asked no more.
+    fModifiers.Remove(fd);
+    if (const auto found = fDevices.find(syspath); found != fDevices.end())
+        found->second.keys.reset();
 }
 
 void Daemon::Forget(const std::string& syspath, const char* why)

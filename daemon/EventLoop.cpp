@@ -67,16 +67,18 @@ int EventLoop::Run(const std::function<void()>& afterRound)
         if (ready < 0)
             FailStep(errno, "the event loop failed");
         fRoundSize = ready;
-        for (int i = 0; i < ready && !fStopped; i++) {
-            Watch* watch = static_cast<Watch*>(fRound[i].data.ptr);
-            if (watch == nullptr)
-                continue;
-            try {
-                watch->fOnReady();
-            } catch (const std::bad_alloc&) {
-                // Unless the handler destroyed its watch on the way out.
-                if (fRound[i].data.ptr == watch)
-                    watch->fOnNoMemory();
+        for (const bool first : {true, false}) {
+            for (int i = 0; i < ready && !fStopped; i++) {
+                Watch* watch = static_cast<Watch*>(fRound[i].data.ptr);
+                if (watch == nullptr || watch->fFirst != first)
+                    continue;
+                try {
+                    watch->fOnReady();
+                } catch (const std::bad_alloc&) {
+                    // Unless the handler destroyed its watch on the way out.
+                    if (fRound[i].data.ptr == watch)
+                        watch->fOnNoMemory();
+                }
             }
         }
         fRoundSize = 0;

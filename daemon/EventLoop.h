@@ -36,11 +36,17 @@ class EventLoop
         Watch(const Watch&) = delete;
         Watch& operator=(const Watch&) = delete;
 
+        // Served before the other watches ready in the same round: what it
+        // reads came first (a keyboard's modifiers, before the wheel frame
+        // that follows them).
+        void ServeFirst() { fFirst = true; }
+
       private:
         friend class EventLoop;
         EventLoop& fLoop;
         int fFd;
         std::function<void()> fOnReady, fOnNoMemory;
+        bool fFirst = false;
     };
 
     // A timer on CLOCK_MONOTONIC: onDue runs when it is due.

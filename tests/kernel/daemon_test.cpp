@@ -322,10 +322,11 @@ TEST_F(Daemon, BesideAnotherToolThatGrabsTheKeyboard)
     fKeyboardA->Send(KeyboardReport(0));
     EXPECT_TRUE(released()) << "no acceleration after the release";
 
-    // The daemon still sees the keyboard's modifiers, and the tool still
-    // gets its keys.
+    // The daemon still sees the keyboard's modifiers, as the tool passes
+    // them on (its grab keeps the keyboard's own events from any other
+    // reader), and the tool still gets its keys.
     fKeyboardA->Send(KeyboardReport(kLeftCtrl));
-    EXPECT_EQ(NotchUp(), VerticalTimes(fWheelUp, -kSpeedup));
+    EXPECT_TRUE(WaitUntil([] { return NotchUp() == VerticalTimes(fWheelUp, -kSpeedup); }, 3s));
     EXPECT_TRUE(ctrlPressed()) << "the tool's keyboard has the key";
     fKeyboardA->Send(KeyboardReport(0));
     EXPECT_TRUE(released());
