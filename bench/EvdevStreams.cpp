@@ -7,8 +7,7 @@ namespace {
 // Frames 2 ms apart, as a mouse spinning its wheel fast sends them.
 const int64_t kFrameMicroseconds = 2000;
 
-void Add(std::vector<input_event>& stream, int frame, uint16_t type, uint16_t code,
-         int32_t value)
+void Add(std::vector<input_event>& stream, int frame, uint16_t type, uint16_t code, int32_t value)
 {
     input_event event{};
     const int64_t time = frame * kFrameMicroseconds;

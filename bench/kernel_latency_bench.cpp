@@ -2,8 +2,9 @@
 // bed (bench/kernel runs it there): from the report written to a uhid mouse
 // to the frame read from the virtual copy, through spindrel daemon, and
 // with the debounce on and off, and through the hand-made pipeline interception -g | cat | uinput
-// -d, which any filter of that route pays at least; and read from the mouse itself, the kernel's
-// own share. Under emulation the figures are slow; side by side they compare.
+// -d, which any filter of that route pays at least; through one process that only copies (the
+// floor); and read from the mouse itself, the kernel's own share. Under emulation the figures are
+// slow; side by side they compare.
 #include "harness/kernel/Guest.h"
 #include "harness/kernel/HidDescriptors.h"
 #include "harness/kernel/InputNodes.h"
@@ -106,14 +107,25 @@ void BM_KernelAlone(benchmark::State& state)
     Measure(state, out);
 }
 
+// One process that grabs the mouse and writes each read to its copy: what
+// the daemon adds beyond it is the daemon's own.
+void BM_Floor(benchmark::State& state)
+{
+    PlugKeyboards(0);
+    Mouse();
+    ThroughCopy(state, {SPINDREL_FLOOR, WaitForNode(kMouse.name, Origin::Uhid)});
+}
+
 void BM_Daemon(benchmark::State& state)
 {
+    PlugKeyboards(0);
     WriteGuestFile("/etc/spindrel/spindrel.settings", "invert_vertical yes\n");
     ThroughCopy(state, {SPINDREL_COMMAND, "daemon"});
 }
 
 void BM_InterceptionCat(benchmark::State& state)
 {
+    PlugKeyboards(0);
     Mouse();
     const std::string node = WaitForNode(kMouse.name, Origin::Uhid);
     ThroughCopy(state, {"sh", "-c", "interception -g " + node + " | cat | uinput -d " + node});
@@ -121,7 +133,9 @@ void BM_InterceptionCat(benchmark::State& state)
 
 // Wheel frames with keyboards watched, with the built-in settings (only
 // the Scroll Lock LED counts) or a modifier key named too; against motion
-// frames, for which the daemon asks nothing.
+// frames with as many keyboards, for which the daemon asks nothing. The kernel tells the daemon
+// of the keyboards' modifiers as they change: a wheel frame asks nothing
+// of a keyboard with nothing on.
 void BM_DaemonWatching(benchmark::State& state)
 {
     const bool wheel = state.range(0) != 0;
@@ -132,9 +146,11 @@ void BM_DaemonWatching(benchmark::State& state)
                 wheel ? Turn::Alternating : Turn::Motion);
 }
 
-// Steady scrolling, with the debounce off and on: it never waits.
+// Steady scrolling, with the debounce off and on: it never waits. No
+// keyboard is left from the rows before.
 void BM_DaemonDebounce(benchmark::State& state)
 {
+    PlugKeyboards(0);
     WriteGuestFile("/tmp/bench.settings",
                    state.range(0) != 0 ? "wheel_debounce 60\n" : "# built-in\n");
     ThroughCopy(state, {SPINDREL_COMMAND, "daemon", "--settings", "/tmp/bench.settings"},
@@ -142,11 +158,12 @@ void BM_DaemonDebounce(benchmark::State& state)
 }
 
 BENCHMARK(BM_KernelAlone)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_Daemon)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_InterceptionCat)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_DaemonWatching)
-    ->Args({0, 0, 0})
-    ->ArgsProduct({{1}, {1, 4, 16, 64}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {1, 16, 64}, {0}})
+    ->ArgsProduct({{1}, {1, 16, 64}, {1}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime()
     ->MinTime(2);

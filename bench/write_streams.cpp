@@ -21,9 +21,8 @@ int main(int argc, char** argv)
         const std::string path = std::string(argv[1]) + "/" + names[which];
         std::FILE* file = std::fopen(path.c_str(), "wb");
         const std::vector<input_event>& stream = Stream(which);
-        const bool written =
-            file != nullptr &&
-            std::fwrite(stream.data(), sizeof stream[0], stream.size(), file) == stream.size();
+        const bool written = file != nullptr && std::fwrite(stream.data(), sizeof stream[0],
+                                                            stream.size(), file) == stream.size();
         if (file == nullptr || std::fclose(file) != 0 || !written) {
             std::perror(path.c_str());
             return 1;

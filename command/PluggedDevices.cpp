@@ -45,8 +45,7 @@ std::vector<Placed> PlaceDevices(const std::vector<DeviceFacts>& found,
     std::vector<size_t> order(found.size());
     for (size_t i = 0; i < order.size(); i++)
         order[i] = i;
-    std::stable_partition(order.begin(), order.end(),
-                          [&](size_t i) { return GrabsAsMouse(found[i], choices); });
+    InPlacingOrder(order, choices, [&found](size_t i) -> const DeviceFacts& { return found[i]; });
     std::vector<Placed> placed(found.size(), Placed{nullptr, {Role::Leave, ""}});
     for (const size_t i : order) {
         const DeviceFacts& facts = found[i];

@@ -46,6 +46,17 @@ struct UdevUnref
 template <typename T>
 using UdevPointer = std::unique_ptr<T, UdevUnref>;
 
+// A device's life in the daemon: the one state the journal's words, the
+// retries and spindrel devices come from.
+enum class Life
+{
+    Left,     // left alone, for the reason its outcome gives
+    Waiting,  // a mouse another program holds: taken when it lets go
+    Retrying, // taking it failed: tried again on the timer
+    Grabbed,  // a mouse, or a wheel of one, read into its copy
+    Watched   // a keyboard: its modifier keys and lock LEDs
+};
+
 // A device as the daemon keeps it, by its syspath.
 struct Tracked
 {
@@ -56,8 +67,7 @@ struct Tracked
     std::unique_ptr<GrabbedMouse> mouse;
     Descriptor watched;                     // a keyboard's descriptor
     std::unique_ptr<EventLoop::Watch> keys; // its modifiers' events, where the kernel masks them
-    bool busy = false;                      // another program holds the mouse
-    bool retry = false;                     // taking it failed: tried again on the timer
+    Life life = Life::Left;
     std::string told; // the failure last told, so that a retry tells only a new one
 };
 
@@ -99,6 +109,8 @@ class Daemon
     bool Take(Tracked& device);
     bool Watch(Tracked& device);
     void Forget(const std::string& syspath, const char* why);
+    // Forgets a device gone, telling what it no longer is.
+    void Unplugged(const std::string& syspath);
     void TakeWheelsOf(const Tracked& mouse);
     // What a watched keyboard's descriptor brings.
     void OnKeys(const std::string& syspath, int fd);
@@ -262,10 +274,8 @@ void Daemon::List()
                 found.push_back(std::move(*facts));
         }
     }
-    // Mice first, so that the wheels on nodes of their own find them.
-    std::stable_partition(found.begin(), found.end(), [this](const DeviceFacts& facts) {
-        return GrabsAsMouse(facts, fOptions.choices);
-    });
+    InPlacingOrder(found, fOptions.choices,
+                   [](const DeviceFacts& facts) -> const DeviceFacts& { return facts; });
     for (const DeviceFacts& facts : found)
         Consider(facts);
     fRelist = false;
@@ -412,8 +422,7 @@ bool Daemon::Take(Tracked& device)
                                        "it, and every " +
                                            std::to_string(kRetrySeconds) + " s"
                                      : error.Text() + "; " + RetryWords();
-        device.busy = held;
-        device.retry = !held;
+        device.life = held ? Life::Waiting : Life::Retrying;
         device.outcome = {Role::Leave, why};
         fChanged = true;
         if (device.told != why)
@@ -422,7 +431,7 @@ bool Daemon::Take(Tracked& device)
         return true;
     }
     GrabbedMouse& mouse = *device.mouse;
-    if (device.busy)
+    if (device.life == Life::Waiting)
         Say(device, "grab, now that the other program let it go: " + device.decision.reason);
     else
         Say(device, "grab: " + device.decision.reason);
@@ -434,7 +443,7 @@ bool Daemon::Take(Tracked& device)
                               " bytes a copy's may be: its copy is named " +
                               Quoted(mouse.CopyName()));
     }
-    device.busy = device.retry = false;
+    device.life = Life::Grabbed;
     device.told.clear();
     device.outcome = device.decision;
     fChanged = true;
@@ -447,6 +456,7 @@ void Daemon::Leave(Tracked& device, const std::string& why)
 {
     Say(device, "leave: " + why);
     device.outcome = {Role::Leave, why};
+    device.life = Life::Left;
     fChanged = true;
 }
 
@@ -471,6 +481,7 @@ bool Daemon::Watch(Tracked& device)
         device.keys->ServeFirst();
     }
     device.watched = std::move(watched);
+    device.life = Life::Watched;
     return true;
 }
 
@@ -482,6 +493,18 @@ void Daemon::OnKeys(const std::string& syspath, int fd)
     fModifiers.Remove(fd);
     if (const auto found = fDevices.find(syspath); found != fDevices.end())
         found->second.keys.reset();
+}
+
+void Daemon::Unplugged(const std::string& syspath)
+{
+    const auto found = fDevices.find(syspath);
+    if (found == fDevices.end())
+        return;
+    // Only a grabbed mouse has a copy; a keyboard was watched.
+    const Life was = found->second.life;
+    Forget(syspath, was == Life::Grabbed   ? "unplugged: its copy is gone"
+                    : was == Life::Watched ? "unplugged: no longer watched"
+                                           : nullptr);
 }
 
 void Daemon::Forget(const std::string& syspath, const char* why)
@@ -506,7 +529,7 @@ void Daemon::OnMouseFailed(const std::string& syspath, const DeviceError& error)
     if (found == fDevices.end())
         return;
     if (error.Gone()) {
-        Forget(syspath, "unplugged: its copy is gone");
+        Unplugged(syspath);
         return;
     }
     const DeviceFacts facts = found->second.facts;
@@ -531,8 +554,8 @@ void Daemon::OnMouseNoMemory(const std::string& syspath)
         if (device.mouse)
             fModifiers.Remove(device.mouse->SourceFd());
         device.mouse.reset();
-        device.retry = true;
         Leave(device, "out of memory; " + RetryWords());
+        device.life = Life::Retrying;
     }
 }
 
@@ -554,13 +577,13 @@ void Daemon::Redecide()
     // Copies of mice no longer taken go only once their record is written,
     // so that whoever sees a copy gone reads what became of its mouse.
     std::vector<std::unique_ptr<GrabbedMouse>> letGo;
-    // Mice first, so that the wheels on nodes of their own find them.
     std::vector<std::string> order;
     for (const auto& [syspath, device] : fDevices)
         order.push_back(syspath);
-    std::stable_partition(order.begin(), order.end(), [this](const std::string& syspath) {
-        return GrabsAsMouse(fDevices.at(syspath).facts, fOptions.choices);
-    });
+    InPlacingOrder(order, fOptions.choices,
+                   [this](const std::string& syspath) -> const DeviceFacts& {
+                       return fDevices.at(syspath).facts;
+                   });
     for (const std::string& syspath : order) {
         const auto found = fDevices.find(syspath);
         if (found == fDevices.end())
@@ -607,14 +630,14 @@ void Daemon::OnUdev()
         if (action == nullptr || syspath == nullptr)
             continue;
         if (std::strcmp(action, "remove") == 0) {
-            Forget(syspath, "unplugged: its copy is gone");
+            Unplugged(syspath);
             continue;
         }
         const auto known = fDevices.find(syspath);
         if (known == fDevices.end()) {
             if (const std::optional<DeviceFacts> facts = Read(syspath))
                 Consider(*facts);
-        } else if (known->second.busy && !Take(known->second)) {
+        } else if (known->second.life == Life::Waiting && !Take(known->second)) {
             fDevices.erase(known);
         }
     }
@@ -626,7 +649,7 @@ void Daemon::OnRetryWords()
         Relist();
     std::vector<std::string> again;
     for (const auto& [syspath, device] : fDevices) {
-        if ((device.busy || device.retry) && !device.mouse)
+        if (device.life == Life::Waiting || device.life == Life::Retrying)
             again.push_back(syspath);
     }
     for (const std::string& syspath : again) {
@@ -678,8 +701,8 @@ void Daemon::SayStarted()
     }
     size_t grabbed = 0, watched = 0;
     for (const auto& [syspath, device] : fDevices) {
-        grabbed += device.outcome.role == Role::Grab;
-        watched += device.outcome.role == Role::Watch;
+        grabbed += device.life == Life::Grabbed;
+        watched += device.life == Life::Watched;
     }
     fOptions.say("started: " + std::to_string(grabbed) + (grabbed == 1 ? " mouse" : " mice") +
                  " grabbed, " + std::to_string(watched) +

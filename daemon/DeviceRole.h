@@ -8,8 +8,10 @@
 #include "linuxsettings/DeviceSelector.h"
 #include "linuxsettings/LinuxSettings.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 // The phys of every copy the daemon makes begins with this, followed by the
@@ -37,6 +39,18 @@ struct DeviceFacts
     bool wheel = false;         // it has REL_WHEEL
     bool anyWheel = false;      // it has a wheel code: REL_WHEEL, REL_HWHEEL or a fine one
     bool modifiers = false;     // it has a modifier key or a keyboard lock LED
+
+    // Every field above, compared.
+    bool operator==(const DeviceFacts& o) const
+    {
+        const auto all = [](const DeviceFacts& f) {
+            return std::tie(f.node, f.name, f.phys, f.syspath, f.input, f.parent, f.links, f.bus,
+                            f.vendor, f.product, f.mouse, f.touchpad, f.tablet, f.pointingStick,
+                            f.wheel, f.anyWheel, f.modifiers);
+        };
+        return all(*this) == all(o);
+    }
+    bool operator!=(const DeviceFacts& o) const { return !(*this == o); }
 };
 
 // The device's ids as people write them: "046d:c52b".
@@ -91,6 +105,17 @@ Decision Decide(const DeviceFacts& device, const DeviceChoices& choices,
 // Whether the rule grabs the device as a mouse of its own: one that may
 // bring the wheels of its device along.
 bool GrabsAsMouse(const DeviceFacts& device, const DeviceChoices& choices);
+
+// Puts the devices in the order they are placed in, at a start, a reload,
+// a new list and in spindrel devices: the mice first, so that the wheels on
+// nodes of their own find their mouse placed; else as they came. factsOf
+// gives an item's facts.
+template <typename Item, typename FactsOf>
+void InPlacingOrder(std::vector<Item>& items, const DeviceChoices& choices, FactsOf factsOf)
+{
+    std::stable_partition(items.begin(), items.end(),
+                          [&](const Item& item) { return GrabsAsMouse(factsOf(item), choices); });
+}
 
 // Whether other, which the rule decided so, is the mouse of device: another
 // node of its parent, grabbed as a mouse of its own, that takes device's

@@ -201,16 +201,6 @@ std::optional<DeviceFacts> ReadFactsAt(udev* context, const std::string& syspath
     return FactsOf(device.get());
 }
 
-bool Same(const std::optional<DeviceFacts>& a, const std::optional<DeviceFacts>& b)
-{
-    const auto fields = [](const DeviceFacts& f) {
-        return std::tie(f.node, f.name, f.phys, f.syspath, f.input, f.parent, f.links, f.bus,
-                        f.vendor, f.product, f.mouse, f.touchpad, f.tablet, f.pointingStick,
-                        f.wheel, f.anyWheel, f.modifiers);
-    };
-    return a.has_value() == b.has_value() && (!a || fields(*a) == fields(*b));
-}
-
 } // namespace
 
 std::optional<DeviceFacts> FactsAt(udev* context, const std::string& syspath)
@@ -221,7 +211,7 @@ std::optional<DeviceFacts> FactsAt(udev* context, const std::string& syspath)
     // a device is gone only once sysfs has it no more.
     try {
         const std::optional<DeviceFacts> first = ReadFactsAt(context, syspath);
-        if (!Same(first, ReadFactsAt(context, syspath)))
+        if (first != ReadFactsAt(context, syspath))
             FailStep(0, "udev's facts of " + Printable(syspath) +
                             " differ from one reading to the next");
         return first;

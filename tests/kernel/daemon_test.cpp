@@ -343,6 +343,19 @@ TEST_F(Daemon, MicePluggedInLaterAreTakenAndUnpluggingRemovesTheCopy)
     EXPECT_TRUE(WaitForNodeGone(copy)) << ReadFile(kLog);
     later = std::make_unique<UhidDevice>(kLatecomer, MouseDescriptor(kPlainShape));
     EXPECT_NE(WaitForNode(kLatecomer.name, Origin::Uinput), "") << ReadFile(kLog);
+    // The journal says what each was: a mouse's copy goes, a keyboard is no
+    // longer watched.
+    const auto toldOf = [](const std::string& name, const std::string& words) {
+        return ReadFile(kLog).find("\"" + name + "\": " + words) != std::string::npos;
+    };
+    EXPECT_TRUE(toldOf(kLatecomer.name, "unplugged: its copy is gone")) << ReadFile(kLog);
+    const HidIdentity keyboard{"Spindrel Latecomer Keyboard", BUS_USB, 0x1d50, 0x619a, 0x0001};
+    auto typing = std::make_unique<UhidDevice>(keyboard, kBootKeyboard);
+    ASSERT_TRUE(WaitUntil([&] { return toldOf(keyboard.name, "watch: "); })) << ReadFile(kLog);
+    typing.reset();
+    EXPECT_TRUE(WaitUntil([&] { return toldOf(keyboard.name, "unplugged: no longer watched"); }))
+        << ReadFile(kLog);
+    EXPECT_FALSE(toldOf(keyboard.name, "unplugged: its copy is gone")) << ReadFile(kLog);
 }
 
 TEST_F(Daemon, SighupAppliesAChangedFileAndKeepsTheRunningSettingsForABrokenOne)
