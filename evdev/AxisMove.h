@@ -30,6 +30,8 @@ struct AxisMove
     double speed = 0;
     uint32 gain = 0;
     int64 notches = 0;
+    // What the speed's stage was offered: the move before its factor.
+    Int128 offered = 0;
 
     bool Any() const { return fine || classic; }
     int Direction() const { return units > 0 ? 1 : units < 0 ? -1 : 0; }

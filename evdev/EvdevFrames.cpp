@@ -1,5 +1,6 @@
 #include "evdev/EvdevFrames.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -68,6 +69,11 @@ AxisDelta<int64> Moved(const input_event& event, const WheelRule& rule)
 {
     const bool vertical = IsVertical(event.code);
     return ApplyRule(rule, vertical, InOtherConvention(vertical, int64{event.value}));
+}
+
+int64 Size(int64 value)
+{
+    return value < 0 ? -value : value;
 }
 
 const WheelSpeed& SpeedOf(const WheelShape& shape, bool vertical)
@@ -411,12 +417,16 @@ uint32 EvdevFrames::StateAtFrameEnd()
         MoveStaged(frame, rule, in, seen);
         if (fTrace != nullptr)
             Trace(in, frame.events, frame.length, state, false, seen);
+        if (fCopy != CopyResolution::Detected && in.classic)
+            SplitNotches(frame, fStagedNotches, out);
         return;
     } else {
         MoveInPlace(frame, rule, in);
     }
     if (fTrace != nullptr)
         Trace(in, frame.events, frame.length, state, false, {});
+    if (fCopy != CopyResolution::Detected && in.classic && !rule.bypass)
+        SplitNotches(frame, Size(in.h) + Size(in.w), out);
 }
 
 const WheelRule& EvdevFrames::RuleAt(uint32 state)
@@ -436,6 +446,104 @@ bool EvdevFrames::IsSecondWheel(const Sums& in) const
         return false;
     const WheelPair<int64> notches = in.Deltas(true);
     return fFilter->IsSecondWheel(static_cast<float>(notches.h), static_cast<float>(notches.v));
+}
+
+namespace {
+
+// At most this many frames a frame, the last with the rest of the notches:
+// the frames of a read go to each reader of the copy in one burst, and the
+// kernel keeps only about a hundred events for a reader between its reads.
+const int64 kMostSplitFrames = 8;
+
+// An axis's part j of parts: a notch each, the last with what is left, and
+// its share of the high-resolution total.
+struct AxisShare
+{
+    int64 notches = 0, fine = 0;
+    int64 parts = 0;
+
+    void Of(int64 allNotches, int64 allFine, int64 frames)
+    {
+        parts = std::min(Size(allNotches), frames);
+        notches = allNotches;
+        fine = allFine;
+    }
+    int64 NotchesAt(int64 j) const
+    {
+        if (j >= parts)
+            return 0;
+        const int64 one = notches < 0 ? -1 : 1;
+        return j + 1 < parts ? one : notches - one * (parts - 1);
+    }
+    int64 FineAt(int64 j) const
+    {
+        if (parts == 0)
+            return j == 0 ? fine : 0;
+        return j >= parts ? 0 : fine * (j + 1) / parts - fine * j / parts;
+    }
+};
+
+} // namespace
+
+void EvdevFrames::SplitNotches(WorkFrame& frame, int64 sent, FrameSink& out)
+{
+    int64 notches[2] = {0, 0}, fine[2] = {0, 0};
+    for (size_t i = 0; i < frame.length; i++) {
+        const input_event& event = frame.events[i];
+        if (IsWheelEvent(event))
+            (IsHighResolution(event.code) ? fine : notches)[IsVertical(event.code)] += event.value;
+    }
+    const int64 frames = std::min(std::max(Size(notches[0]), Size(notches[1])), kMostSplitFrames);
+    if (Size(notches[0]) + Size(notches[1]) <= sent || frames <= 1)
+        return;
+    AxisShare shares[2];
+    for (const bool vertical : {false, true}) {
+        shares[vertical].Of(notches[vertical], fine[vertical], frames);
+        // Each notch goes with high resolution where the copy has it, or
+        // the frame stays whole.
+        if (HasFine(vertical) && Size(fine[vertical]) < shares[vertical].parts)
+            return;
+    }
+    // The first: the frame itself, its wheel events cut to their first part.
+    bool written[2][2] = {{false, false}, {false, false}}; // [vertical][fine]
+    size_t kept = 0;
+    for (size_t i = 0; i < frame.length; i++) {
+        input_event event = frame.events[i];
+        if (IsWheelEvent(event)) {
+            const bool vertical = IsVertical(event.code), isFine = IsHighResolution(event.code);
+            const int64 part = isFine ? shares[vertical].FineAt(0) : shares[vertical].NotchesAt(0);
+            if (written[vertical][isFine] || part == 0)
+                continue;
+            written[vertical][isFine] = true;
+            event.value = Clamped(part);
+        }
+        frame.events[kept++] = event;
+    }
+    PutRun(out);
+    if (kept > 1)
+        out.Put(frame.events, kept);
+    const input_event& end = frame.events[kept - 1];
+    for (int64 j = 1; j < frames; j++) {
+        input_event made[5];
+        size_t count = 0;
+        for (const bool vertical : {true, false}) {
+            const int64 parts[2] = {shares[vertical].NotchesAt(j), shares[vertical].FineAt(j)};
+            for (const bool isFine : {false, true}) {
+                if (parts[isFine] != 0) {
+                    made[count] = end;
+                    made[count].type = EV_REL;
+                    made[count].code = CodeOf(vertical, isFine);
+                    made[count++].value = Clamped(parts[isFine]);
+                }
+            }
+        }
+        if (count == 0)
+            continue;
+        made[count++] = end;
+        out.Put(made, count);
+    }
+    frame.length = 0;
+    frame.own = true;
 }
 
 void EvdevFrames::Own(WorkFrame& frame)
@@ -596,6 +704,7 @@ void EvdevFrames::MoveStaged(WorkFrame& frame, const WheelRule& rule, const Sums
     }
     input_event made[4];
     size_t count = 0;
+    fStagedNotches = 0;
     for (const bool vertical : {true, false}) {
         AxisMove& move = axes[vertical];
         if (!move.fine)
@@ -608,6 +717,8 @@ void EvdevFrames::MoveStaged(WorkFrame& frame, const WheelRule& rule, const Sums
         fChains[vertical].Offer(move, fRead, &seen);
         (vertical ? fSpeed.v : fSpeed.h) = move.speed;
         (vertical ? fGain.v : fGain.h) = move.gain;
+        const Int128 offered = move.offered < 0 ? -move.offered : move.offered;
+        fStagedNotches += static_cast<int64>(std::min<Int128>(offered, INT64_MAX) / kUnitsPerNotch);
         count += WriteAxis(vertical, move, made + count);
     }
     for (size_t i = 0; i < count; i++) {

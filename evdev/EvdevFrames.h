@@ -44,6 +44,16 @@
 // - No wheel event goes out with a value of 0, and a frame left with only
 //   its SYN_REPORT does not go out.
 //
+// On a copy of the daemon's (CopyResolution Both or None), a frame to which
+// Spindrel's own factor (a speed, or the rule's while accelerating) gave
+// more notches than the mouse sent in it goes out as a frame for each whole
+// notch (up to 8, the last with the rest), each with its share of the
+// high-resolution total, all at the frame's stamp, its other events in the
+// first: a desktop that takes a
+// frame's notches as one step (GTK 4 on a wl_seat of version 7) then scrolls
+// each. The sums stay exact; spindrel evdev keeps one frame out for each
+// frame in, as a pipeline's stream should.
+//
 // A frame is rewritten where the read left it, and the read's frames go
 // out in one piece, but a frame that grows or that began in an earlier
 // read: those are rewritten in a buffer of the filter's own.
@@ -203,6 +213,10 @@ class EvdevFrames final : public EventStage
     // Where the copy has high resolution, an axis's notches without it get
     // their high-resolution event; kinds tells which axes may need one.
     void GiveNotchesFineEvents(WorkFrame& frame, const AxisKinds& kinds);
+    // Where the factor made more notches than came, puts the frame as a
+    // frame a notch, leaving it empty.
+    // sent: the notches the frame's moves came with, before the factor.
+    void SplitNotches(WorkFrame& frame, int64 sent, FrameSink& out);
     // The frame moved by the rule, through each axis's stages.
     void MoveStaged(WorkFrame& frame, const WheelRule& rule, const Sums& in,
                     StageTransitions& seen);
@@ -229,7 +243,8 @@ class EvdevFrames final : public EventStage
     // feel; and whether whole speeds other than 1 multiply in place.
     bool fStaged = false;
     bool fMultiplied = false;
-    bool fMayHold = false; // a stage can hold a move back
+    bool fMayHold = false;    // a stage can hold a move back
+    int64 fStagedNotches = 0; // the notches the last staged frame's moves came with
     // Whether the patterns can match at all: on Linux they are NaN unless
     // the file sets one.
     bool fSecondWheelPossible = false;

@@ -35,6 +35,7 @@ void WheelScale::Offer(AxisMove& move, Microseconds read)
 {
     static_cast<void>(read);
     const Int128 in = move.units;
+    move.offered = in;
     move.units = 0;
     move.notches = 0;
     if (!move.Any())

@@ -199,6 +199,34 @@ void AddFineOfNotches(std::vector<input_event>& frame, const bool copyHasFine[2]
     }
 }
 
+// The axes of the copy the frame's high-resolution events go out on, as
+// the filter writes them at the speed of 1.
+void MarkFineAxes(const Spindrel& filter, const std::vector<input_event>& frame, uint32 state,
+                  bool whole, bool seen[2])
+{
+    const WheelRule rule = filter.RuleFor(state);
+    int64 h = 0, w = 0;
+    bool classic = false, fine = false;
+    for (const input_event& event : frame) {
+        if (!IsWheelEvent(event))
+            continue;
+        fine = fine || IsFine(event);
+        if (!IsFine(event)) {
+            classic = true;
+            (event.code == REL_WHEEL ? w : h) += event.value;
+        }
+    }
+    const bool moved = whole && !rule.bypass;
+    if (moved && classic && filter.IsSecondWheel(static_cast<float>(h), static_cast<float>(-w))) {
+        seen[rule.swap] = seen[rule.swap] || fine;
+        return;
+    }
+    for (const input_event& event : frame) {
+        if (IsWheelEvent(event) && IsFine(event))
+            seen[moved && rule.swap ? !IsVertical(event) : IsVertical(event)] = true;
+    }
+}
+
 // Checks one frame at the speed of 1: in and out are its events, the
 // SYN_REPORT last if it has one.
 void CheckFrame(const Spindrel& filter, const std::vector<input_event>& in,
@@ -328,8 +356,10 @@ void CheckShapedFrames(const std::vector<input_event>& in, const std::vector<inp
     Check(outOthers.size() == others.size() &&
               std::equal(others.begin(), others.end(), outOthers.begin(), Same),
           "other events pass unchanged and in order");
-    // A step the debounce held goes out as a frame of its own.
-    Check((debounced || framesOut <= frames) && framesOut + wheelsAlone >= frames,
+    // A step the debounce held goes out as a frame of its own, and on a
+    // copy each notch the factor made.
+    const bool splits = copy != CopyResolution::Detected;
+    Check((debounced || splits || framesOut <= frames) && framesOut + wheelsAlone >= frames,
           "only a frame of wheel events alone may come to nothing");
     Check(aloneOut <= synAlone, "no frame left with its SYN_REPORT alone");
     Check(zerosOut <= zeros, "no wheel event of 0 made");
@@ -359,7 +389,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(out.size() == chunked.size() && std::equal(out.begin(), out.end(), chunked.begin(), Same),
           "where reads cut the stream does not matter");
     const bool anyFine = std::any_of(in.begin(), in.end(), IsFine);
-    if (!shape.IsIdentity() || shape.IsFelt() || (copy == CopyResolution::None && anyFine)) {
+    // On a copy, a frame the rule's factor multiplies goes out a frame a
+    // notch: no longer frame for frame.
+    const bool splits = copy != CopyResolution::Detected && filter.speedup_factor > 1;
+    if (!shape.IsIdentity() || shape.IsFelt() || (copy == CopyResolution::None && anyFine) ||
+        splits) {
         CheckShapedFrames(in, out, copy, shape.debounce > 0);
         return 0;
     }
@@ -367,17 +401,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Frame by frame: a SYN_REPORT ends one, and so does the event that makes
     // a run too long to be one, which goes out as it came.
     EvdevModifiers modifiers;
-    bool seen[2] = {false, false}; // an axis's high resolution, by its code
+    // An axis of the copy has high resolution once a high-resolution event
+    // went out on it: from the wheel that feeds it under the rule.
+    bool seen[2] = {false, false};
     size_t outAt = 0;
     std::vector<input_event> frame;
     for (size_t i = 0; i < in.size(); i++) {
         modifiers.Observe(in[i]);
         frame.push_back(in[i]);
-        if (IsFine(in[i]))
-            seen[IsVertical(in[i])] = true;
         const bool end = IsFrameEnd(in[i]);
         if (!end && frame.size() < kMaxFrameEvents && i + 1 < in.size())
             continue;
+        MarkFineAxes(filter, frame, modifiers.State(), end, seen);
         // The frame's output ends at its SYN_REPORT, or after as many events.
         size_t outEnd = outAt;
         if (end) {

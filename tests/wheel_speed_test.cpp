@@ -395,8 +395,10 @@ TEST_F(SpeedPath, ANotchWithoutItsHighResolutionGetsOneWhereTheCopyHasThem)
                       {EV_REL, REL_X, 1},
                       HWheelHiRes(-240),
                       kSyn}));
+    // Doubled, a frame a notch.
     EvdevFrames doubled(filter, AtSpeed({2, 1}), CopyResolution::Both);
-    EXPECT_EQ(Through(doubled, {HWheel(1), kSyn}), (Stream{HWheel(2), HWheelHiRes(240), kSyn}));
+    EXPECT_EQ(Through(doubled, {HWheel(1), kSyn}),
+              (Stream{HWheel(1), HWheelHiRes(120), kSyn, HWheel(1), HWheelHiRes(120), kSyn}));
     // spindrel evdev: only once the stream has shown the axis has them.
     EvdevFrames detected(filter, {}, CopyResolution::Detected);
     EXPECT_EQ(Through(detected, {HWheel(1), kSyn, HWheelHiRes(60), kSyn, HWheel(1), kSyn}),
@@ -486,6 +488,54 @@ TEST_F(SpeedPath, EachAxisGoesAtItsOwnSpeed)
         }
         EXPECT_TRUE(got == c.out) << got.hNotches << " " << got.hFine << " " << got.vNotches << " "
                                   << got.vFine;
+    }
+}
+
+// On a copy of the daemon's, each notch the factor made goes out in a frame
+// of its own, with its share of the high resolution, the frame's other
+// events in the first; a frame the factor did not multiply, and spindrel
+// evdev's stream, go out as they came.
+TEST_F(SpeedPath, OnACopyEachNotchTheFactorMadeHasAFrameOfItsOwn)
+{
+    const Ev kMove{EV_REL, REL_X, 5};
+    const struct
+    {
+        const char* what;
+        WheelSpeed speed;
+        CopyResolution copy;
+        Stream in, out;
+    } cases[] = {
+        {"a classic notch at 2",
+         {2, 1},
+         CopyResolution::Both,
+         {Wheel(1), kSyn},
+         {Wheel(1), WheelHiRes(120), kSyn, Wheel(1), WheelHiRes(120), kSyn}},
+        {"a notch at 3, with a move",
+         {3, 1},
+         CopyResolution::Both,
+         {WheelHiRes(120), Wheel(1), kMove, kSyn},
+         {WheelHiRes(120), Wheel(1), kMove, kSyn, Wheel(1), WheelHiRes(120), kSyn, Wheel(1),
+          WheelHiRes(120), kSyn}},
+        {"the mouse's own two notches at 1",
+         {1, 1},
+         CopyResolution::Both,
+         {Wheel(2), kSyn},
+         {Wheel(2), WheelHiRes(240), kSyn}},
+        {"at 3/2: the second notch completes two",
+         {3, 2},
+         CopyResolution::None,
+         {Wheel(-1), kSyn, Wheel(-1), kSyn},
+         {Wheel(-1), kSyn, Wheel(-1), kSyn, Wheel(-1), kSyn}},
+        {"spindrel evdev's stream, a frame out for each in",
+         {2, 1},
+         CopyResolution::Detected,
+         {Wheel(1), kSyn},
+         {Wheel(2), kSyn}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EvdevFrames frames(filter, AtSpeed(c.speed), c.copy);
+        EXPECT_EQ(Through(frames, c.in), c.out);
     }
 }
 

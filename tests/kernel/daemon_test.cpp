@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -170,10 +171,42 @@ class Daemon : public ::testing::Test
     }
 
     // One notch up on the big mouse, as it comes out of the copy.
+    // What a notch up made, its frames as one: the copy gives each notch
+    // the factor made a frame of its own (the kernel stamps each as it is
+    // written).
     static Frame NotchUp()
     {
         fBig->Send(MouseReport{0, 0, 0, 1, 0}.Bytes());
-        return fCopy->Next();
+        return Merged(NotchFrames());
+    }
+    static std::vector<Frame> NotchFrames()
+    {
+        std::vector<Frame> frames{fCopy->Next()};
+        for (Frame more; !frames.back().empty() && !(more = fCopy->Next(50ms)).empty();)
+            frames.push_back(more);
+        return frames;
+    }
+    // Frames summed, code by code in the order they first came, under one
+    // SYN_REPORT.
+    static Frame Merged(const std::vector<Frame>& frames)
+    {
+        Frame merged;
+        for (const Frame& frame : frames) {
+            for (const Event& event : frame) {
+                if (event.type == EV_SYN)
+                    continue;
+                const auto same = std::find_if(merged.begin(), merged.end(), [&](const Event& e) {
+                    return e.type == event.type && e.code == event.code;
+                });
+                if (same == merged.end())
+                    merged.push_back(event);
+                else
+                    same->value += event.value;
+            }
+        }
+        if (!frames.front().empty())
+            merged.push_back({EV_SYN, SYN_REPORT, 0});
+        return merged;
     }
 
     static inline std::unique_ptr<UhidDevice> fKeyboardA, fKeyboardB, fBig, fPlain, fPointer;
@@ -272,6 +305,20 @@ TEST_F(Daemon, AfterABurstThatOverflowsTheKernelBufferNoButtonStaysPressed)
     }
     EXPECT_FALSE(AnyKeyDown(fCopyNode)) << ReadFile(kLog);
     EXPECT_EQ(NotchUp(), VerticalTimes(fWheelUp, -1)) << "filtering goes on";
+}
+
+// A desktop that takes a frame's notches as one step scrolls each notch
+// the factor made: each comes in a frame of its own.
+TEST_F(Daemon, EachNotchTheFactorMadeComesInAFrameOfItsOwn)
+{
+    fKeyboardA->Send(KeyboardReport(kLeftCtrl));
+    fBig->Send(MouseReport{0, 0, 0, 1, 0}.Bytes());
+    const std::vector<Frame> frames = NotchFrames();
+    fKeyboardA->Send(KeyboardReport(0));
+    ASSERT_EQ(frames.size(), static_cast<size_t>(kSpeedup));
+    for (const Frame& frame : frames)
+        EXPECT_EQ(frame, VerticalTimes(fWheelUp, -1));
+    EXPECT_EQ(NotchUp(), VerticalTimes(fWheelUp, -1)) << "one again once Ctrl is up";
 }
 
 TEST_F(Daemon, ModifiersOfEveryKeyboardCountAsTheKernelHasThem)
