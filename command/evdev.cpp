@@ -27,7 +27,7 @@ std::string PaceText(const char* axis, double speed, uint32 gain)
            GainText(gain) + ")";
 }
 
-// "; debounce: following -> holding", for each change of a holding stage.
+// "; STAGE: FROM -> TO", for each change of a holding stage.
 std::string TransitionsText(const StageTransitions& transitions)
 {
     std::string text;

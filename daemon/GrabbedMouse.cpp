@@ -101,7 +101,8 @@ FrameSink& GrabbedMouse::Out()
 void GrabbedMouse::Rebind(const HostRecord& record)
 {
     fRecord = &record;
-    // What the debounce holds goes out as it would have; the loop writes it.
+    // What the wheel's stages hold goes out as it would have; the loop
+    // writes it.
     if (fFrames.Due()) {
         fFrames.Release(kEveryStep, Out());
         fReleaseSoon->At(MonotonicNow());

@@ -68,7 +68,7 @@ class GrabbedMouse
     FrameSink& Out();
     // Writes what is buffered for the copy. Throws DeviceError.
     void Flush();
-    // The debounce's held steps go out when due, by the loop's timer.
+    // What the wheel's stages hold goes out when due, by the loop's timer.
     void ReleaseDue();
     void ArmRelease();
     void Resync();

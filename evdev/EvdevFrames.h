@@ -29,12 +29,12 @@
 // - Otherwise, and whenever high-resolution events go to a copy that takes
 //   notches only, each axis's move (its high-resolution total of a frame,
 //   or 120 a notch when it has none) goes through the axis's stages
-//   (AxisChain.h): the debounce and the acceleration where their keys are
-//   on, then the speed with its exact remainder and the notches made from
-//   what it gives (WheelScale.h). A stage that holds a move gives it out
-//   later as a frame of its own: by a later frame's stamp, by the clock it
-//   was read at (Due and Release), at a bypassed frame, at Finish or before
-//   a Rebind. A bypassed frame and a Rebind start every stage again.
+//   (AxisChain.h), each there where its key is on, the speed last, with
+//   its exact remainder and the notches made from what it gives. A stage
+//   that holds a move gives it out later as a frame of its own: by a later
+//   frame's stamp, by the clock it was read at (Due and Release), at a
+//   bypassed frame, at Finish or before a Rebind. A bypassed frame and a
+//   Rebind start every stage again.
 // - A notch never goes out without a high-resolution event of its axis
 //   where the copy has high resolution (a wheel of the mouse without it, or
 //   the swap, would bring one), bypassed or not: libinput would double
