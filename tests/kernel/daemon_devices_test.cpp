@@ -253,6 +253,67 @@ TEST(DaemonDevices, ANameADeviceChoseIsOneSafeLineAndEveryMouseGetsACopy)
 
 // A device of another's whose phys begins as a copy's does is a device like
 // any other: grabbed, and given no bus by the copies' udev rule.
+// Two mice of one name are two devices, each with its copy.
+TEST(DaemonDevices, TwoMiceOfOneNameAreBothCopied)
+{
+    const std::string name = "Spindrel Twin Mouse";
+    UhidDevice left({name, BUS_USB, 0x1d50, 0x61e1, 1}, MouseDescriptor({3, true, false}));
+    UhidDevice right({name, BUS_USB, 0x1d50, 0x61e2, 1}, MouseDescriptor({3, true, false}));
+    ASSERT_TRUE(WaitUntil([&] { return CountNodes(name) == 2; }));
+    DaemonRun daemon("");
+    EXPECT_TRUE(WaitUntil([&] { return CountNodes(name) == 4; })) << daemon.Log();
+}
+
+// A keyboard and mouse in one node: a modifier held on it acts on its own
+// wheel, as on any other.
+TEST(DaemonDevices, AModifierOnAKeyboardAndMouseNodeActsOnItsOwnWheel)
+{
+    const HidIdentity identity{"Spindrel Keyboard With Wheel", BUS_USB, 0x1d50, 0x61e3, 1};
+    UhidDevice device(identity, KeyboardWithPointer());
+    const std::string node = WaitForNode(identity.name, Origin::Uhid);
+    ASSERT_NE(node, "");
+    NoAutorepeat(node); // a held Ctrl repeats no frames
+    DaemonRun daemon("speedup_factor 3\naccel_key B_CONTROL_KEY\n");
+    const std::string copy = WaitForNode(identity.name, Origin::Uinput);
+    ASSERT_NE(copy, "") << daemon.Log();
+    NodeReader out(copy);
+    const auto notchUnder = [&](uint8_t modifiers) {
+        device.Send({modifiers, 0, 0, 0, 0, 0});
+        device.Send({modifiers, 0, 0, 0, 0, 1});
+        int notches = 0;
+        Frame frame;
+        for (int frames = 0; frames < 32 && !(frame = out.Next(300ms)).empty(); frames++) {
+            for (const Event& event : frame)
+                notches += event.type == EV_REL && event.code == REL_WHEEL ? event.value : 0;
+        }
+        return notches;
+    };
+    EXPECT_EQ(notchUnder(0), 1);
+    EXPECT_EQ(notchUnder(0x01), 3) << "its own left Ctrl accelerates" << daemon.Log();
+    EXPECT_EQ(notchUnder(0), 1);
+}
+
+// A mouse another program holds is taken by the timer once it is let go,
+// though udev says nothing.
+TEST(DaemonDevices, AMouseHeldElsewhereIsTakenByTheTimerOnceLetGo)
+{
+    const HidIdentity identity{"Spindrel Held Mouse", BUS_USB, 0x1d50, 0x61e4, 1};
+    UhidDevice mouse(identity, MouseDescriptor({3, true, false}));
+    const std::string node = WaitForNode(identity.name, Origin::Uhid);
+    ASSERT_NE(node, "");
+    const int held = open(node.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(ioctl(held, EVIOCGRAB, 1), 0);
+    DaemonRun daemon("");
+    ASSERT_TRUE(WaitUntil([&] {
+        return daemon.Log().find("another program holds it") != std::string::npos;
+    })) << daemon.Log();
+    EXPECT_EQ(CountNodes(identity.name), 1u) << "no copy while held";
+    close(held);
+    EXPECT_NE(WaitForNode(identity.name, Origin::Uinput, 15s), "")
+        << "taken again within the retry's 10 s: " << daemon.Log();
+}
+
 TEST(DaemonDevices, APhysLikeACopysMakesNoCopy)
 {
     const HidIdentity identity{"Spindrel Phys Like A Copy", BUS_USB, 0x1d50, 0x61d5, 1,
