@@ -9,12 +9,20 @@ Microseconds Milliseconds(uint32 ms)
     return Microseconds{ms} * 1000;
 }
 
-// Tells a holding stage's change of state.
+// Tells a holding stage's change of state, where the trace asks.
 void Note(const AxisStage& stage, const char* before, StageTransitions* seen)
 {
+    if (seen == nullptr || before == nullptr)
+        return;
     const char* after = stage.StateName();
-    if (seen != nullptr && stage.Holds() && std::strcmp(before, after) != 0)
+    if (std::strcmp(before, after) != 0)
         seen->Add({stage.Name(), before, after});
+}
+
+// The state a holding stage is in before a step, where the trace asks.
+const char* Before(const AxisStage& stage, const StageTransitions* seen)
+{
+    return seen != nullptr && stage.Holds() ? stage.StateName() : nullptr;
 }
 
 } // namespace
@@ -22,9 +30,11 @@ void Note(const AxisStage& stage, const char* before, StageTransitions* seen)
 void AxisChain::Bind(const WheelShape& shape, bool vertical)
 {
     fCount = 0;
+    fHolding = 0;
     if (shape.debounce > 0) {
         fDebounce = WheelDebounce(Milliseconds(shape.debounce));
         fStages[fCount++] = &fDebounce;
+        fHolders[fHolding++] = &fDebounce;
     }
     if (shape.curve.IsOn()) {
         fAcceleration = WheelAcceleration(shape.curve);
@@ -37,7 +47,7 @@ void AxisChain::Bind(const WheelShape& shape, bool vertical)
 void AxisChain::Pass(size_t from, AxisMove& move, Microseconds read, StageTransitions* seen)
 {
     for (size_t i = from; i < fCount; i++) {
-        const char* before = fStages[i]->StateName();
+        const char* before = Before(*fStages[i], seen);
         fStages[i]->Offer(move, read);
         Note(*fStages[i], before, seen);
     }
@@ -50,18 +60,14 @@ void AxisChain::Offer(AxisMove& move, Microseconds read, StageTransitions* seen)
 
 bool AxisChain::MayHold() const
 {
-    for (size_t i = 0; i < fCount; i++) {
-        if (fStages[i]->Holds())
-            return true;
-    }
-    return false;
+    return fHolding > 0;
 }
 
 std::optional<Microseconds> AxisChain::Due() const
 {
     std::optional<Microseconds> due;
-    for (size_t i = 0; i < fCount; i++) {
-        if (const std::optional<Microseconds> held = fStages[i]->Due())
+    for (size_t i = 0; i < fHolding; i++) {
+        if (const std::optional<Microseconds> held = fHolders[i]->Due())
             due = due ? std::min(*due, *held) : *held;
     }
     return due;
@@ -70,7 +76,7 @@ std::optional<Microseconds> AxisChain::Due() const
 bool AxisChain::GiveOut(const Deadline& by, AxisMove* out, StageTransitions* seen)
 {
     for (size_t i = 0; i < fCount; i++) {
-        const char* before = fStages[i]->StateName();
+        const char* before = Before(*fStages[i], seen);
         if (!fStages[i]->GiveOut(by, out))
             continue;
         Note(*fStages[i], before, seen);

@@ -66,6 +66,8 @@ class AxisChain
     static constexpr size_t kMostStages = 3;
     AxisStage* fStages[kMostStages] = {};
     size_t fCount = 0;
+    AxisStage* fHolders[kMostStages] = {}; // those of the stages that can hold a move
+    size_t fHolding = 0;
 };
 
 #endif // SPINDREL_AXIS_CHAIN_H

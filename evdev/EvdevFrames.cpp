@@ -329,7 +329,7 @@ void EvdevFrames::PutHeld(const Deadline& by, FrameSink& out)
     for (const bool vertical : {true, false}) {
         AxisMove move;
         StageTransitions seen;
-        while (fChains[vertical].GiveOut(by, &move, &seen)) {
+        while (fChains[vertical].GiveOut(by, &move, fTrace != nullptr ? &seen : nullptr)) {
             PutStep(vertical, move, seen, out);
             seen = {};
         }
@@ -714,11 +714,14 @@ void EvdevFrames::MoveStaged(WorkFrame& frame, const WheelRule& rule, const Sums
         // The copy's axis has high resolution from what feeds it.
         if (fCopy == CopyResolution::Detected && move.fine)
             fFineSeen |= AxisBit(vertical);
-        fChains[vertical].Offer(move, fRead, &seen);
+        fChains[vertical].Offer(move, fRead, fTrace != nullptr ? &seen : nullptr);
         (vertical ? fSpeed.v : fSpeed.h) = move.speed;
         (vertical ? fGain.v : fGain.h) = move.gain;
-        const Int128 offered = move.offered < 0 ? -move.offered : move.offered;
-        fStagedNotches += static_cast<int64>(std::min<Int128>(offered, INT64_MAX) / kUnitsPerNotch);
+        if (in.classic && fCopy != CopyResolution::Detected) {
+            const Int128 offered = move.offered < 0 ? -move.offered : move.offered;
+            fStagedNotches +=
+                static_cast<int64>(std::min<Int128>(offered, INT64_MAX)) / kUnitsPerNotch;
+        }
         count += WriteAxis(vertical, move, made + count);
     }
     for (size_t i = 0; i < count; i++) {

@@ -12,39 +12,15 @@ Microseconds MonotonicNow()
     return Microseconds{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
 }
 
-namespace {
-
-Microseconds Saturated(bool overflowed, Microseconds value, bool negative)
-{
-    if (!overflowed)
-        return value;
-    return negative ? INT64_MIN : INT64_MAX;
-}
-
-} // namespace
-
 Microseconds EventTime(const input_event& event)
 {
     const Microseconds seconds = event.input_event_sec;
     Microseconds scaled = 0, time = 0;
     if (__builtin_mul_overflow(seconds, Microseconds{1000000}, &scaled))
         return seconds < 0 ? INT64_MIN : INT64_MAX;
-    const bool overflowed = __builtin_add_overflow(scaled, event.input_event_usec, &time);
-    return Saturated(overflowed, time, scaled < 0);
-}
-
-Microseconds Elapsed(Microseconds from, Microseconds to)
-{
-    Microseconds span = 0;
-    const bool overflowed = __builtin_sub_overflow(to, from, &span);
-    return Saturated(overflowed, span, to < from);
-}
-
-Microseconds Later(Microseconds time, Microseconds span)
-{
-    Microseconds later = 0;
-    const bool overflowed = __builtin_add_overflow(time, span, &later);
-    return Saturated(overflowed, later, span < 0);
+    if (__builtin_add_overflow(scaled, event.input_event_usec, &time))
+        return scaled < 0 ? INT64_MIN : INT64_MAX;
+    return time;
 }
 
 int WriteAll(int fd, const void* data, size_t size)

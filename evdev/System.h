@@ -13,9 +13,22 @@
 using Microseconds = int64_t;
 Microseconds MonotonicNow();
 Microseconds EventTime(const input_event& event);
+
 // to - from, and time + span, saturated: a stream's stamps are any 64 bits.
-Microseconds Elapsed(Microseconds from, Microseconds to);
-Microseconds Later(Microseconds time, Microseconds span);
+inline Microseconds Elapsed(Microseconds from, Microseconds to)
+{
+    Microseconds span = 0;
+    if (__builtin_sub_overflow(to, from, &span))
+        return to < from ? INT64_MIN : INT64_MAX;
+    return span;
+}
+inline Microseconds Later(Microseconds time, Microseconds span)
+{
+    Microseconds later = 0;
+    if (__builtin_add_overflow(time, span, &later))
+        return span < 0 ? INT64_MIN : INT64_MAX;
+    return later;
+}
 
 // Writes size bytes to fd, however many writes it takes. Returns 0, or the
 // errno of the write that failed (EIO for a write that wrote nothing).

@@ -81,8 +81,8 @@ TEST(KernelModifiers, AWatchedKeyboardBringsItsModifiersAloneAndNothingTyped)
     close(fd);
 }
 
-// A keyboard watched while a modifier is held and a lock lit counts them
-// from the start.
+// A keyboard watched while a modifier is held counts it from the start,
+// and its release as it comes.
 TEST(KernelModifiers, AKeyboardWatchedWhileHeldCountsItsStateAtOnce)
 {
     const HidIdentity identity{"Spindrel Held Keyboard", BUS_USB, 0x1d50, 0x61f6, 1};
