@@ -34,13 +34,6 @@ constexpr LinuxValue Window(uint32 ms)
     return value;
 }
 
-// A fraction as the file writes it: "7/20", "2".
-std::string FractionText(const WheelSpeed& speed)
-{
-    return speed.IsWhole() ? std::to_string(speed.p)
-                           : std::to_string(speed.p) + '/' + std::to_string(speed.q);
-}
-
 } // namespace
 
 constexpr LinuxKey kLinuxKeys[kLinuxKeyCount] = {
@@ -128,21 +121,6 @@ std::string LinuxValueJson(const LinuxKey& key, const LinuxValue& value)
         return '"' + WheelCurveText(value.curve) + '"';
     case LinuxKeyKind::Window:
         return std::to_string(value.window);
-    }
-    return "";
-}
-
-std::string LinuxValueSetting(const LinuxKey& key, const LinuxValue& value)
-{
-    switch (key.kind) {
-    case LinuxKeyKind::Speed:
-        return FractionText(value.speed);
-    case LinuxKeyKind::Boolean:
-        return value.flag ? "yes" : "no";
-    case LinuxKeyKind::Curve:
-        return WheelCurveText(value.curve);
-    case LinuxKeyKind::Window:
-        return value.window == 0 ? "off" : std::to_string(value.window);
     }
     return "";
 }

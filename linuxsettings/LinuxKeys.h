@@ -76,8 +76,6 @@ const LinuxKey* FindLinuxKey(const char* name);
 std::string LinuxValueText(const LinuxKey& key, const LinuxValue& value);
 // A value as explain --json gives it: a string, true or false, or a number.
 std::string LinuxValueJson(const LinuxKey& key, const LinuxValue& value);
-// A value as a settings file writes it: "7/20", "yes", "on", "60", "off".
-std::string LinuxValueSetting(const LinuxKey& key, const LinuxValue& value);
 // The default in words: "that of wheel_speed", or the initial value as
 // explain shows it.
 std::string LinuxDefaultText(const LinuxKey& key);
