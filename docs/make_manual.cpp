@@ -172,15 +172,17 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && (std::string(argv[1]) == "--settings-table" ||
                       std::string(argv[1]) == "--built-in-curve")) {
-        const std::string text = std::string(argv[1]) == "--settings-table"
-                                     ? SettingsTable()
-                                     : "The built-in curve is `" +
-                                           WheelCurveText(BuiltInCurve()) + "`";
+        const std::string text =
+            std::string(argv[1]) == "--settings-table"
+                ? SettingsTable()
+                : "The built-in curve is `" + WheelCurveText(BuiltInCurve()) + "`";
         std::fputs(text.c_str(), stdout);
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: spindrel_manual TEMPLATE OUTPUT | --settings-table | --built-in-curve\n");
+        std::fprintf(
+            stderr,
+            "usage: spindrel_manual TEMPLATE OUTPUT | --settings-table | --built-in-curve\n");
         return 2;
     }
     std::ifstream in(argv[1]);
