@@ -1,6 +1,8 @@
 // What spindrel daemon does with each kind of device, decided on udev's
 // facts alone; what it keeps of it for spindrel devices; and the modifier
 // state it reads from the kernel's bitmaps.
+#include "command/LinuxFile.h"
+#include "command/PluggedDevices.h"
 #include "daemon/DeviceError.h"
 #include "daemon/DeviceRole.h"
 #include "daemon/KernelModifiers.h"
@@ -198,6 +200,77 @@ TEST(DeviceRole, AWheelOnANodeOfItsOwnIsTakenWithTheMouseOfItsDevice)
     EXPECT_TRUE(GrabsAsMouse(mouse, {}));
     EXPECT_FALSE(GrabsAsMouse(mouse, {{}, {mouse.name}})) << "an excluded mouse brings no wheel";
     EXPECT_FALSE(GrabsAsMouse(tilt, {}));
+}
+
+// The policy over a whole list, as the daemon and spindrel devices place
+// it: each device's role and the settings it runs, its wheel node with its
+// mouse, whatever the order udev listed them in.
+TEST(DeviceRole, EachDeviceOfAListIsPlacedWithItsBlock)
+{
+    TempDir dir;
+    const LinuxFile settings(dir.Write("spindrel.settings", "wheel_speed 2\n"
+                                                            "device 045e:00d1 {\n"
+                                                            "  wheel_speed 1/2\n"
+                                                            "}\n"
+                                                            "device \"Ignored Mouse\" {\n"
+                                                            "  ignore yes\n"
+                                                            "}\n"));
+    const std::string parent = "/sys/devices/virtual/misc/uhid/0003:045E:00D1.0001";
+    const auto device = [](const char* node, const char* name, uint16_t vendor, uint16_t product,
+                           auto change) {
+        DeviceFacts facts = Mouse();
+        facts.node = std::string("/dev/input/") + node;
+        facts.syspath = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/input/input" +
+                        std::string(node + 5) + "/" + node;
+        facts.name = name;
+        facts.links.clear();
+        facts.vendor = vendor;
+        facts.product = product;
+        change(facts);
+        return facts;
+    };
+    const auto same = [](DeviceFacts&) {};
+    // The tilt node first, before its mouse: placing finds the mouse anyway.
+    const std::vector<DeviceFacts> found = {
+        device("event5", "Tilt Mouse Consumer Control", 0x045e, 0x00d1,
+               [&](DeviceFacts& f) {
+                   f.mouse = f.wheel = false;
+                   f.anyWheel = true;
+                   f.parent = parent;
+               }),
+        device("event4", "Tilt Mouse", 0x045e, 0x00d1, [&](DeviceFacts& f) { f.parent = parent; }),
+        device("event6", "Ignored Mouse", 0x1d50, 0x0001, same),
+        device("event7", "Plain Mouse", 0x1d50, 0x0002, same),
+        device("event8", "Excluded Mouse", 0x1d50, 0x0003, same),
+        device("event9", "Typing", 0x0001, 0x0001,
+               [](DeviceFacts& f) {
+                   f.mouse = f.wheel = false;
+                   f.modifiers = true;
+               }),
+    };
+    const DeviceChoices choices{{}, {"Excluded Mouse"}};
+    const std::vector<Placed> placed = PlaceDevices(found, choices, settings);
+    const struct
+    {
+        Role role;
+        std::string settings;
+    } expected[] = {
+        {Role::Grab, "the block on line 2 (device \"045e:00d1\")"},
+        {Role::Grab, "the block on line 2 (device \"045e:00d1\")"},
+        {Role::Leave, "the block on line 5 (device \"Ignored Mouse\")"},
+        {Role::Grab, "the top-level settings"},
+        {Role::Leave, "the top-level settings"},
+        {Role::Watch, "the top-level settings"},
+    };
+    ASSERT_EQ(placed.size(), std::size(expected));
+    for (size_t i = 0; i < placed.size(); i++) {
+        SCOPED_TRACE(found[i].name + ": " + placed[i].decision.reason);
+        EXPECT_EQ(RoleName(placed[i].decision.role), std::string(RoleName(expected[i].role)));
+        EXPECT_EQ(settings.BlockText(placed[i].block), expected[i].settings);
+    }
+    EXPECT_EQ(placed[0].decision.reason,
+              "the wheel of the mouse /dev/input/event4, on the same device");
+    EXPECT_EQ(placed[4].decision.reason, "named with --exclude");
 }
 
 TEST(DeviceRole, SysfsCapabilityBitmapsReadFromTheirLastWord)
