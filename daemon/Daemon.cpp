@@ -474,11 +474,23 @@ bool Daemon::Watch(Tracked& device)
     // Its modifier keys and lock LEDs come as events, read as they come.
     if (fModifiers.Watch(watched.Get())) {
         const int fd = watched.Get();
-        const std::string syspath = device.facts.syspath;
-        device.keys = std::make_unique<EventLoop::Watch>(
-            *fLoop, fd, [this, syspath, fd] { OnKeys(syspath, fd); },
-            [this] { NoMemory("while reading a keyboard's modifiers"); });
-        device.keys->ServeFirst();
+        try {
+            const std::string syspath = device.facts.syspath;
+            device.keys = std::make_unique<EventLoop::Watch>(
+                *fLoop, fd, [this, syspath, fd] { OnKeys(syspath, fd); },
+                [this] { NoMemory("while reading a keyboard's modifiers"); });
+        } catch (const DeviceError&) {
+            // Not watchable: asked at each wheel frame instead, as a kernel
+            // that cannot mask is.
+            fModifiers.Remove(fd);
+            fModifiers.Add(fd);
+        } catch (...) {
+            // The descriptor closes on the way out: nothing may ask it.
+            fModifiers.Remove(fd);
+            throw;
+        }
+        if (device.keys)
+            device.keys->ServeFirst();
     }
     device.watched = std::move(watched);
     device.life = Life::Watched;

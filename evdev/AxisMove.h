@@ -14,6 +14,14 @@ __extension__ typedef __int128 Int128;
 // High-resolution wheel units in a notch, as the kernel counts them.
 inline constexpr int64 kUnitsPerNotch = 120;
 
+// A value as an event's 32 bits hold it.
+inline int32 ClampedTo32(Int128 value)
+{
+    return value > INT32_MAX   ? INT32_MAX
+           : value < INT32_MIN ? INT32_MIN
+                               : static_cast<int32>(value);
+}
+
 struct AxisMove
 {
     // Its high-resolution total, or kUnitsPerNotch a notch where it has

@@ -21,13 +21,6 @@ int32 Clamped(int64 value)
                                : static_cast<int32>(value);
 }
 
-int32 Clamped(Int128 value)
-{
-    return value > INT32_MAX   ? INT32_MAX
-           : value < INT32_MIN ? INT32_MIN
-                               : static_cast<int32>(value);
-}
-
 uint16_t CodeOf(bool vertical, bool highResolution)
 {
     if (vertical)
@@ -61,7 +54,7 @@ void Write(input_event& event, const AxisDelta<int64>& delta)
 void Write(input_event& event, const AxisDelta<int64>& delta, uint32 speed)
 {
     event.code = CodeOf(delta.vertical, IsHighResolution(event.code));
-    event.value = Clamped(Int128{InOtherConvention(delta.vertical, delta.value)} * speed);
+    event.value = ClampedTo32(Int128{InOtherConvention(delta.vertical, delta.value)} * speed);
 }
 
 // A first-wheel event moved by the rule.
@@ -146,10 +139,10 @@ EvdevFrames::EvdevFrames(const Spindrel& filter, const WheelShape& shape, CopyRe
                          std::vector<WheelFrame>* trace, ModifierSource* modifiers)
     : fFilter(&filter), fTrace(trace), fSource(modifiers)
 {
-    Bind(filter, shape, copy);
+    Rebind(filter, shape, copy);
 }
 
-void EvdevFrames::Bind(const Spindrel& filter, const WheelShape& shape, CopyResolution copy)
+void EvdevFrames::Rebind(const Spindrel& filter, const WheelShape& shape, CopyResolution copy)
 {
     fFilter = &filter;
     fShape = shape;
@@ -166,11 +159,6 @@ void EvdevFrames::Bind(const Spindrel& filter, const WheelShape& shape, CopyReso
     fRuleKnown = false;
     fSpeed = {0, 0};
     fGain = {0, 0};
-}
-
-void EvdevFrames::Rebind(const Spindrel& filter, const WheelShape& shape, CopyResolution copy)
-{
-    Bind(filter, shape, copy);
 }
 
 void EvdevFrames::RestartStages()
@@ -414,11 +402,11 @@ uint32 EvdevFrames::StateAtFrameEnd()
             GiveNotchesFineEvents(frame, kinds);
     } else if (fStaged || (in.fine && fCopy == CopyResolution::None)) {
         StageTransitions seen;
-        MoveStaged(frame, rule, in, seen);
+        const int64 sent = MoveStaged(frame, rule, in, seen);
         if (fTrace != nullptr)
             Trace(in, frame.events, frame.length, state, false, seen);
         if (fCopy != CopyResolution::Detected && in.classic)
-            SplitNotches(frame, fStagedNotches, out);
+            SplitNotches(frame, sent, out);
         return;
     } else {
         MoveInPlace(frame, rule, in);
@@ -661,8 +649,8 @@ void EvdevFrames::GiveNotchesFineEvents(WorkFrame& frame, const AxisKinds& kinds
     fFrame[frame.length - 1] = end;
 }
 
-void EvdevFrames::MoveStaged(WorkFrame& frame, const WheelRule& rule, const Sums& in,
-                             StageTransitions& seen)
+int64 EvdevFrames::MoveStaged(WorkFrame& frame, const WheelRule& rule, const Sums& in,
+                              StageTransitions& seen)
 {
     // The axes' events may outnumber the wheel events they replace.
     Own(frame);
@@ -704,7 +692,7 @@ void EvdevFrames::MoveStaged(WorkFrame& frame, const WheelRule& rule, const Sums
     }
     input_event made[4];
     size_t count = 0;
-    fStagedNotches = 0;
+    int64 sent = 0;
     for (const bool vertical : {true, false}) {
         AxisMove& move = axes[vertical];
         if (!move.fine)
@@ -719,8 +707,7 @@ void EvdevFrames::MoveStaged(WorkFrame& frame, const WheelRule& rule, const Sums
         (vertical ? fGain.v : fGain.h) = move.gain;
         if (in.classic && fCopy != CopyResolution::Detected) {
             const Int128 offered = move.offered < 0 ? -move.offered : move.offered;
-            fStagedNotches +=
-                static_cast<int64>(std::min<Int128>(offered, INT64_MAX)) / kUnitsPerNotch;
+            sent += static_cast<int64>(std::min<Int128>(offered, INT64_MAX)) / kUnitsPerNotch;
         }
         count += WriteAxis(vertical, move, made + count);
     }
@@ -731,6 +718,7 @@ void EvdevFrames::MoveStaged(WorkFrame& frame, const WheelRule& rule, const Sums
     std::memmove(&fFrame[at + count], &fFrame[at], (kept - at) * sizeof fFrame[0]);
     std::memcpy(&fFrame[at], made, count * sizeof made[0]);
     frame.length = kept + count;
+    return sent;
 }
 
 size_t EvdevFrames::WriteAxis(bool vertical, const AxisMove& move, input_event* out) const

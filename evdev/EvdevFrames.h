@@ -179,7 +179,6 @@ class EvdevFrames final : public EventStage
         bool own;
     };
 
-    void Bind(const Spindrel& filter, const WheelShape& shape, CopyResolution copy);
     // The unfinished frame, an event at a time, in fFrame.
     void Add(const input_event& event, FrameSink& out);
     // A frame of the read taken, whole: rewritten where it is, and added to
@@ -217,9 +216,10 @@ class EvdevFrames final : public EventStage
     // frame a notch, leaving it empty.
     // sent: the notches the frame's moves came with, before the factor.
     void SplitNotches(WorkFrame& frame, int64 sent, FrameSink& out);
-    // The frame moved by the rule, through each axis's stages.
-    void MoveStaged(WorkFrame& frame, const WheelRule& rule, const Sums& in,
-                    StageTransitions& seen);
+    // The frame moved by the rule, through each axis's stages. Returns the
+    // notches its moves came with, before the speed's factor.
+    int64 MoveStaged(WorkFrame& frame, const WheelRule& rule, const Sums& in,
+                     StageTransitions& seen);
     // The events an axis's move makes: its notches, and its
     // high-resolution event where the copy has them.
     size_t WriteAxis(bool vertical, const AxisMove& move, input_event* out) const;
@@ -243,8 +243,7 @@ class EvdevFrames final : public EventStage
     // feel; and whether whole speeds other than 1 multiply in place.
     bool fStaged = false;
     bool fMultiplied = false;
-    bool fMayHold = false;    // a stage can hold a move back
-    int64 fStagedNotches = 0; // the notches the last staged frame's moves came with
+    bool fMayHold = false; // a stage can hold a move back
     // Whether the patterns can match at all: on Linux they are NaN unless
     // the file sets one.
     bool fSecondWheelPossible = false;

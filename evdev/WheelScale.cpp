@@ -4,13 +4,6 @@
 
 namespace {
 
-int32 Clamped(Int128 value)
-{
-    return value > INT32_MAX   ? INT32_MAX
-           : value < INT32_MIN ? INT32_MIN
-                               : static_cast<int32>(value);
-}
-
 WheelScale::State StateOf(int direction)
 {
     return direction > 0 ? WheelScale::State::Forward : WheelScale::State::Backward;
@@ -66,7 +59,7 @@ void WheelScale::Offer(AxisMove& move, Microseconds read)
     if (units == 0)
         return;
     // Clamped as written, and counted as written.
-    const int64 written = fVertical ? -int64{Clamped(-units)} : int64{Clamped(units)};
+    const int64 written = fVertical ? -int64{ClampedTo32(-units)} : int64{ClampedTo32(units)};
     fPending += written;
     move.units = written;
     move.notches = fPending / kUnitsPerNotch;
