@@ -6,6 +6,8 @@
 
 #include "harness/kernel/Guest.h"
 
+#include <gtest/gtest.h>
+
 #include <signal.h>
 
 #include <chrono>
@@ -48,6 +50,27 @@ class DaemonRun
         fDaemon->Signal(SIGTERM);
         fStatus = fDaemon->Wait();
         return *fStatus;
+    }
+
+    // Writes new settings, reads them again with SIGHUP and waits until the
+    // daemon says so.
+    ::testing::AssertionResult Reload(const std::string& settings) const
+    {
+        const auto readings = [this] {
+            size_t count = 0;
+            const std::string log = Log();
+            for (size_t at = 0; (at = log.find("settings read again", at)) != std::string::npos;
+                 at++)
+                count++;
+            return count;
+        };
+        const size_t before = readings();
+        WriteGuestFile(kSettings, settings);
+        if (Signal(SIGHUP) != 0)
+            return ::testing::AssertionFailure() << "no daemon to signal";
+        if (!WaitUntil([&] { return readings() > before; }))
+            return ::testing::AssertionFailure() << "not read again:\n" << Log();
+        return ::testing::AssertionSuccess();
     }
 
     static constexpr const char* kSettings = "/tmp/daemon-run.settings";

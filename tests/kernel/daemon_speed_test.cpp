@@ -6,6 +6,7 @@
 #include "harness/kernel/InputNodes.h"
 #include "harness/kernel/Uhid.h"
 #include "harness/RunCommand.h"
+#include "kernel/CopyTotals.h"
 #include "kernel/DaemonRun.h"
 #include "kernel/LibinputEvents.h"
 #include "kernel/SpeedMouse.h"
@@ -18,58 +19,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <future>
 #include <thread>
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// What a copy wrote, frame by frame held to the rules: no wheel event of
-// 0, no notch without its high-resolution event where the copy has them.
-struct CopyTotals
-{
-    int64_t fine = 0, notches = 0; // REL_WHEEL_HI_RES and REL_WHEEL, summed
-    int frames = 0;
-    std::string faults;
-};
-
-CopyTotals ReadUntilQuiet(NodeReader& copy, bool copyHasFine)
-{
-    CopyTotals totals;
-    for (Frame frame; !(frame = copy.Next(800ms)).empty();) {
-        totals.frames++;
-        bool fine = false, notch = false;
-        for (const Event& event : frame) {
-            if (event.type != EV_REL || (event.code != REL_WHEEL && event.code != REL_WHEEL_HI_RES))
-                continue;
-            if (event.value == 0)
-                totals.faults += "a wheel event of 0: " + Describe(frame) + "\n";
-            if (event.code == REL_WHEEL_HI_RES) {
-                totals.fine += event.value;
-                fine = true;
-            } else {
-                totals.notches += event.value;
-                notch = true;
-            }
-        }
-        if (notch && !fine && copyHasFine)
-            totals.faults += "a notch alone: " + Describe(frame) + "\n";
-        if (fine && !copyHasFine)
-            totals.faults += "high resolution on a copy without it: " + Describe(frame) + "\n";
-    }
-    return totals;
-}
-
-// Spins the mouse while a reader takes the copy's frames as they come: a
-// long spin would overflow what the kernel keeps for a reader that waits.
-CopyTotals SpinAndRead(SpeedMouse& mouse, NodeReader& copy, int steps, bool copyHasFine)
-{
-    auto read = std::async(std::launch::async,
-                           [&copy, copyHasFine] { return ReadUntilQuiet(copy, copyHasFine); });
-    mouse.Spin(steps);
-    return read.get();
-}
 
 bool HasCode(const std::string& node, uint16_t code)
 {
@@ -80,25 +34,6 @@ bool HasCode(const std::string& node, uint16_t code)
     const bool read = ioctl(fd, EVIOCGBIT(EV_REL, sizeof bits), bits) >= 0;
     close(fd);
     return read && (bits[code / 8] & (1 << (code % 8))) != 0;
-}
-
-// Reads the settings again and waits until the daemon has applied them.
-::testing::AssertionResult Reload(DaemonRun& daemon, const std::string& settings)
-{
-    const auto readings = [&daemon] {
-        size_t count = 0;
-        const std::string log = daemon.Log();
-        for (size_t at = 0; (at = log.find("settings read again", at)) != std::string::npos; at++)
-            count++;
-        return count;
-    };
-    const size_t before = readings();
-    WriteGuestFile(DaemonRun::kSettings, settings);
-    if (daemon.Signal(SIGHUP) != 0)
-        return ::testing::AssertionFailure() << "no daemon to signal";
-    if (!WaitUntil([&] { return readings() > before; }))
-        return ::testing::AssertionFailure() << "not read again:\n" << daemon.Log();
-    return ::testing::AssertionSuccess();
 }
 
 // The line spindrel devices gives the node, and the lines under it.
@@ -143,7 +78,7 @@ TEST(DaemonSpeed, LibinputScrollsWhatTheExactRemainderGivesAtEachSpeed)
     ASSERT_NE(copy, "") << daemon.Log();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.speed);
-        ASSERT_TRUE(Reload(daemon, std::string("wheel_speed ") + c.speed + "\n"));
+        ASSERT_TRUE(daemon.Reload(std::string("wheel_speed ") + c.speed + "\n"));
         NodeReader reader(copy);
         LibinputEvents libinput(copy);
         ASSERT_TRUE(libinput.Ready());
@@ -218,20 +153,20 @@ TEST(DaemonSpeed, EachMouseRunsItsBlockAndAReloadChangesThem)
     EXPECT_EQ(c.fine, 480) << "the top level: 2";
     EXPECT_EQ(c.notches, 4);
 
-    ASSERT_TRUE(Reload(daemon, settings("1/4", "")));
+    ASSERT_TRUE(daemon.Reload(settings("1/4", "")));
     a = spun(byIds, copyA);
     EXPECT_EQ(a.fine, -60) << "the copy follows the block read again";
     EXPECT_EQ(a.notches, 0);
 
     // ignore yes lets the mouse go: its copy goes, and it is free again.
-    ASSERT_TRUE(Reload(daemon, settings("1/4", "  ignore yes\n")));
+    ASSERT_TRUE(daemon.Reload(settings("1/4", "  ignore yes\n")));
     EXPECT_TRUE(WaitForNodeGone(copyB)) << daemon.Log();
     EXPECT_TRUE(WaitUntil([&] { return Grabbable(byName.Node()); })) << daemon.Log();
     EXPECT_NE(Listed(byName.Node()).find("leave"), std::string::npos) << Listed(byName.Node());
     EXPECT_NE(Listed(byName.Node()).find("ignored by the block on line 6"), std::string::npos)
         << Listed(byName.Node());
 
-    ASSERT_TRUE(Reload(daemon, settings("1/4", "")));
+    ASSERT_TRUE(daemon.Reload(settings("1/4", "")));
     const std::string again = WaitForNode(byName.MouseName(), Origin::Uinput);
     ASSERT_NE(again, "") << daemon.Log();
     b = spun(byName, again);
@@ -248,7 +183,7 @@ TEST(DaemonSpeed, ACopyWithoutHighResolutionIsMadeOnceNoButtonIsHeld)
     EXPECT_TRUE(HasCode(copy, REL_WHEEL_HI_RES));
 
     mouse.Device().Send(MouseReport(0, 1)); // the left button down
-    ASSERT_TRUE(Reload(daemon, "high_resolution_wheel no\n"));
+    ASSERT_TRUE(daemon.Reload("high_resolution_wheel no\n"));
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(HasCode(copy, REL_WHEEL_HI_RES)) << "the same copy while a button is held";
     mouse.Device().Send(MouseReport(0, 0));
