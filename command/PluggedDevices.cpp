@@ -5,7 +5,6 @@
 
 #include <libudev.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -39,27 +38,14 @@ bool ReadPluggedDevices(Console& console, std::vector<DeviceFacts>* found)
     return whole;
 }
 
-std::vector<Placed> PlaceDevices(const std::vector<DeviceFacts>& found,
-                                 const DeviceChoices& choices, const LinuxFile& settings)
+std::vector<Placed> PlaceUnder(const LinuxFile& settings, const std::vector<DeviceFacts>& found,
+                               const DeviceChoices& choices)
 {
-    std::vector<size_t> order(found.size());
-    for (size_t i = 0; i < order.size(); i++)
-        order[i] = i;
-    InPlacingOrder(order, choices, [&found](size_t i) -> const DeviceFacts& { return found[i]; });
-    std::vector<Placed> placed(found.size(), Placed{nullptr, {Role::Leave, ""}});
-    for (const size_t i : order) {
-        const DeviceFacts& facts = found[i];
-        const DeviceFacts* mouse = nullptr;
-        const DeviceBlock* mouseBlock = nullptr;
-        for (size_t j = 0; j < found.size() && mouse == nullptr; j++) {
-            if (j != i && IsMouseOf(facts, found[j], placed[j].decision, choices)) {
-                mouse = &found[j];
-                mouseBlock = placed[j].block;
-            }
-        }
-        placed[i].block = BlockFor(settings.Linux(), facts, choices, mouse, mouseBlock);
-        placed[i].decision = DecideUnder(facts, choices, mouse, placed[i].block,
-                                         settings.BlockText(placed[i].block));
-    }
-    return placed;
+    std::vector<const DeviceFacts*> devices;
+    devices.reserve(found.size());
+    for (const DeviceFacts& facts : found)
+        devices.push_back(&facts);
+    return PlaceDevices(devices, choices, settings.Linux(), [&settings](const DeviceBlock* block) {
+        return settings.BlockText(block);
+    });
 }

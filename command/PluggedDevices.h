@@ -7,6 +7,7 @@
 #include "command/Console.h"
 #include "command/LinuxFile.h"
 #include "daemon/DeviceRole.h"
+#include "daemon/Placement.h"
 
 #include <vector>
 
@@ -15,16 +16,10 @@
 // cannot be asked.
 bool ReadPluggedDevices(Console& console, std::vector<DeviceFacts>* found);
 
-// What the daemon would do with a device, and the block it would run.
-struct Placed
-{
-    const DeviceBlock* block; // null: the top-level settings
-    Decision decision;
-};
-
-// For each of found, in its order: the mice are placed first, so that a
-// wheel on a node of its own finds its mouse, as in the daemon.
-std::vector<Placed> PlaceDevices(const std::vector<DeviceFacts>& found,
-                                 const DeviceChoices& choices, const LinuxFile& settings);
+// What the daemon would do with each of found under the file, in found's
+// order: the daemon's own placing (daemon/Placement.h). Throws
+// std::bad_alloc when memory runs out.
+std::vector<Placed> PlaceUnder(const LinuxFile& settings, const std::vector<DeviceFacts>& found,
+                               const DeviceChoices& choices);
 
 #endif // SPINDREL_PLUGGED_DEVICES_H

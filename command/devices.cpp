@@ -122,7 +122,7 @@ int RunDevices(Invocation& invocation)
                     ", with the settings of " + Printable(settings.Source().Name()) +
                     (settings.Taken() ? "" : ", which it would not take") + ":\n");
         std::vector<DeviceState> states;
-        const std::vector<Placed> placed = PlaceDevices(found, choices, settings);
+        const std::vector<Placed> placed = PlaceUnder(settings, found, choices);
         for (size_t i = 0; i < found.size(); i++) {
             const DeviceFacts& facts = found[i];
             const bool taken = placed[i].decision.role == Role::Grab;

@@ -82,7 +82,7 @@ const HostRecord& RecordFor(Console& console, const LinuxFile& file, const Selec
     } catch (const DeviceError& error) {
         Note(console, file, "cannot list the devices plugged in: " + error.Text());
     }
-    const std::vector<Placed> placed = PlaceDevices(found, {}, file);
+    const std::vector<Placed> placed = PlaceUnder(file, found, {});
     size_t chosen = found.size(), count = 0;
     for (size_t i = 0; i < found.size(); i++) {
         if (!Matches(given, IdentityOf(found[i])))

@@ -3,6 +3,7 @@
 #include "daemon/EventLoop.h"
 #include "daemon/GrabbedMouse.h"
 #include "daemon/KernelModifiers.h"
+#include "daemon/Placement.h"
 #include "daemon/UdevFacts.h"
 #include "linuxsettings/LinuxSettings.h"
 #include "text/SafeText.h"
@@ -95,14 +96,15 @@ class Daemon
     // List after the start: a failure is told once and tried again.
     void Relist();
     std::optional<DeviceFacts> Read(const std::string& syspath);
-    void Consider(const DeviceFacts& facts);
-    // The block and the decision for a device, under the settings that run.
-    const DeviceBlock* BlockOf(const DeviceFacts& facts, const Tracked* mouse) const;
-    Decision DecisionFor(const DeviceFacts& facts, const DeviceBlock* block,
-                         const Tracked* mouse) const;
+    // Places every device again with the new ones (the daemon's own copies
+    // left out), and does what the placing says: takes the new, lets go
+    // and takes again those decided otherwise, rebinds the rest to their
+    // block where it changed, or everywhere when the settings were read
+    // again.
+    void Place(std::vector<DeviceFacts> fresh, bool readAgain);
+    // Takes a device as placed.
+    void Consider(const DeviceFacts& facts, const Placed& placed);
     const HostRecord& RecordOf(const Tracked& device) const;
-    // After a reload: each device decided again, under the new settings.
-    void Redecide();
     // Grabs, watches or leaves the device, as decided, and tells it; these
     // return false for a device gone meanwhile, which is not kept.
     bool Apply(Tracked& device);
@@ -111,10 +113,8 @@ class Daemon
     void Forget(const std::string& syspath, const char* why);
     // Forgets a device gone, telling what it no longer is.
     void Unplugged(const std::string& syspath);
-    void TakeWheelsOf(const Tracked& mouse);
     // What a watched keyboard's descriptor brings.
     void OnKeys(const std::string& syspath, int fd);
-    const Tracked* MouseOn(const DeviceFacts& facts) const;
     bool IsCopy(const DeviceFacts& facts) const;
     void OnMouseFailed(const std::string& syspath, const DeviceError& error);
     void OnMouseNoMemory(const std::string& syspath);
@@ -274,10 +274,7 @@ void Daemon::List()
                 found.push_back(std::move(*facts));
         }
     }
-    InPlacingOrder(found, fOptions.choices,
-                   [](const DeviceFacts& facts) -> const DeviceFacts& { return facts; });
-    for (const DeviceFacts& facts : found)
-        Consider(facts);
+    Place(std::move(found), false);
     fRelist = false;
 }
 
@@ -310,39 +307,62 @@ bool Daemon::IsCopy(const DeviceFacts& facts) const
     });
 }
 
-const Tracked* Daemon::MouseOn(const DeviceFacts& facts) const
-{
-    for (const auto& [syspath, device] : fDevices) {
-        if (IsMouseOf(facts, device.facts, device.decision, fOptions.choices))
-            return &device;
-    }
-    return nullptr;
-}
-
-const DeviceBlock* Daemon::BlockOf(const DeviceFacts& facts, const Tracked* mouse) const
-{
-    return BlockFor(fSettings.Current(), facts, fOptions.choices,
-                    mouse != nullptr ? &mouse->facts : nullptr,
-                    mouse != nullptr ? mouse->block : nullptr);
-}
-
-Decision Daemon::DecisionFor(const DeviceFacts& facts, const DeviceBlock* block,
-                             const Tracked* mouse) const
-{
-    return DecideUnder(facts, fOptions.choices, mouse != nullptr ? &mouse->facts : nullptr, block,
-                       fSettings.BlockText(block));
-}
-
 const HostRecord& Daemon::RecordOf(const Tracked& device) const
 {
     return device.block != nullptr ? device.block->Record() : fSettings.Current().TopLevel();
 }
 
-void Daemon::Consider(const DeviceFacts& facts)
+void Daemon::Place(std::vector<DeviceFacts> fresh, bool readAgain)
 {
     // The daemon's own copies are no devices of its.
-    if (IsCopy(facts))
-        return;
+    fresh.erase(std::remove_if(fresh.begin(), fresh.end(),
+                               [this](const DeviceFacts& facts) { return IsCopy(facts); }),
+                fresh.end());
+    std::vector<std::string> syspaths;
+    std::vector<KnownDevice> known;
+    for (const auto& [syspath, device] : fDevices) {
+        syspaths.push_back(syspath);
+        known.push_back({&device.facts, Placed{device.block, device.decision}});
+    }
+    for (const DeviceFacts& facts : fresh)
+        known.push_back({&facts, std::nullopt});
+    const std::vector<PlacingStep> plan = PlanPlacing(
+        known, fOptions.choices, fSettings.Current(),
+        [this](const DeviceBlock* block) { return fSettings.BlockText(block); }, readAgain);
+    // Copies of mice no longer taken go only once their record is written,
+    // so that whoever sees a copy gone reads what became of its mouse.
+    std::vector<std::unique_ptr<GrabbedMouse>> letGo;
+    for (const PlacingStep& step : plan) {
+        if (step.device >= syspaths.size()) {
+            Consider(fresh[step.device - syspaths.size()], step.placed);
+            continue;
+        }
+        const std::string& syspath = syspaths[step.device];
+        const auto found = fDevices.find(syspath);
+        if (found == fDevices.end())
+            continue;
+        Tracked& device = found->second;
+        if (step.move == Move::Again) {
+            // Let go, or taken: as if plugged in now.
+            const DeviceFacts facts = device.facts;
+            if (device.mouse && step.placed.decision.role != Role::Grab) {
+                fModifiers.Remove(device.mouse->SourceFd());
+                letGo.push_back(std::move(device.mouse));
+            }
+            Forget(syspath, nullptr);
+            Consider(facts, step.placed);
+        } else if (step.move == Move::Rebind) {
+            device.block = step.placed.block;
+            if (device.mouse)
+                device.mouse->Rebind(RecordOf(device));
+        }
+    }
+    if (!letGo.empty())
+        Publish();
+}
+
+void Daemon::Consider(const DeviceFacts& facts, const Placed& placed)
+{
     fConcerned = DeviceLabel(facts);
     for (const std::vector<std::string>* named :
          {&fOptions.choices.take, &fOptions.choices.exclude}) {
@@ -351,11 +371,10 @@ void Daemon::Consider(const DeviceFacts& facts)
                 fNamed.insert(one);
         }
     }
-    const Tracked* mouse = MouseOn(facts);
     Tracked device;
     device.facts = facts;
-    device.block = BlockOf(facts, mouse);
-    device.decision = DecisionFor(facts, device.block, mouse);
+    device.block = placed.block;
+    device.decision = placed.decision;
     device.outcome = device.decision;
     // Kept only once taken, so that memory that runs out on the way leaves
     // it to the next listing.
@@ -372,8 +391,6 @@ void Daemon::Consider(const DeviceFacts& facts)
         return;
     }
     fChanged = true;
-    if (GrabsAsMouse(facts, fOptions.choices))
-        TakeWheelsOf(kept);
     fConcerned.clear();
 }
 
@@ -385,23 +402,6 @@ bool Daemon::Apply(Tracked& device)
         return false;
     Say(device, std::string(RoleName(device.outcome.role)) + ": " + device.outcome.reason);
     return true;
-}
-
-// The other nodes of the mouse's device that have a wheel: taken with it.
-void Daemon::TakeWheelsOf(const Tracked& mouse)
-{
-    std::vector<std::string> siblings;
-    for (const auto& [syspath, device] : fDevices) {
-        if (&device != &mouse && device.facts.parent == mouse.facts.parent &&
-            !device.facts.parent.empty() && device.decision.role != Role::Grab &&
-            device.facts.anyWheel)
-            siblings.push_back(syspath);
-    }
-    for (const std::string& syspath : siblings) {
-        const DeviceFacts facts = fDevices.at(syspath).facts;
-        Forget(syspath, nullptr);
-        Consider(facts);
-    }
 }
 
 bool Daemon::Take(Tracked& device)
@@ -549,7 +549,7 @@ void Daemon::OnMouseFailed(const std::string& syspath, const DeviceError& error)
         // Another program took it before a held button let the grab come:
         // considered again, it is tried again with the others it holds.
         Forget(syspath, "another program took it before it was grabbed");
-        Consider(facts);
+        Place({facts}, false);
         return;
     }
     Forget(syspath, ("left: " + error.Text() + "; " + RetryWords()).c_str());
@@ -584,45 +584,6 @@ void Daemon::OnCopyMade(const std::string& syspath)
     fChanged = true;
 }
 
-void Daemon::Redecide()
-{
-    // Copies of mice no longer taken go only once their record is written,
-    // so that whoever sees a copy gone reads what became of its mouse.
-    std::vector<std::unique_ptr<GrabbedMouse>> letGo;
-    std::vector<std::string> order;
-    for (const auto& [syspath, device] : fDevices)
-        order.push_back(syspath);
-    InPlacingOrder(order, fOptions.choices,
-                   [this](const std::string& syspath) -> const DeviceFacts& {
-                       return fDevices.at(syspath).facts;
-                   });
-    for (const std::string& syspath : order) {
-        const auto found = fDevices.find(syspath);
-        if (found == fDevices.end())
-            continue;
-        Tracked& device = found->second;
-        const Tracked* mouse = MouseOn(device.facts);
-        const DeviceBlock* block = BlockOf(device.facts, mouse);
-        const Decision decision = DecisionFor(device.facts, block, mouse);
-        if (decision.role != device.decision.role || decision.reason != device.decision.reason) {
-            // Let go, or taken: as if plugged in now.
-            const DeviceFacts facts = device.facts;
-            if (device.mouse && decision.role != Role::Grab) {
-                fModifiers.Remove(device.mouse->SourceFd());
-                letGo.push_back(std::move(device.mouse));
-            }
-            Forget(syspath, nullptr);
-            Consider(facts);
-            continue;
-        }
-        device.block = block;
-        if (device.mouse)
-            device.mouse->Rebind(RecordOf(device));
-    }
-    if (!letGo.empty())
-        Publish();
-}
-
 void Daemon::OnUdev()
 {
     for (;;) {
@@ -647,8 +608,8 @@ void Daemon::OnUdev()
         }
         const auto known = fDevices.find(syspath);
         if (known == fDevices.end()) {
-            if (const std::optional<DeviceFacts> facts = Read(syspath))
-                Consider(*facts);
+            if (std::optional<DeviceFacts> facts = Read(syspath))
+                Place({std::move(*facts)}, false);
         } else if (known->second.life == Life::Waiting && !Take(known->second)) {
             fDevices.erase(known);
         }
@@ -682,7 +643,7 @@ void Daemon::OnSignal(int signal)
     verdict.number = ++fReloads;
     verdict.applied = fSettings.Reload(&verdict.told);
     if (verdict.applied)
-        Redecide();
+        Place({}, true);
     fChanged = true;
     Notify("STATUS=" + fSettings.Status());
     try {

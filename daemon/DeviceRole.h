@@ -8,7 +8,6 @@
 #include "linuxsettings/DeviceSelector.h"
 #include "linuxsettings/LinuxSettings.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <tuple>
@@ -105,17 +104,6 @@ Decision Decide(const DeviceFacts& device, const DeviceChoices& choices,
 // Whether the rule grabs the device as a mouse of its own: one that may
 // bring the wheels of its device along.
 bool GrabsAsMouse(const DeviceFacts& device, const DeviceChoices& choices);
-
-// Puts the devices in the order they are placed in, at a start, a reload,
-// a new list and in spindrel devices: the mice first, so that the wheels on
-// nodes of their own find their mouse placed; else as they came. factsOf
-// gives an item's facts.
-template <typename Item, typename FactsOf>
-void InPlacingOrder(std::vector<Item>& items, const DeviceChoices& choices, FactsOf factsOf)
-{
-    std::stable_partition(items.begin(), items.end(),
-                          [&](const Item& item) { return GrabsAsMouse(factsOf(item), choices); });
-}
 
 // Whether other, which the rule decided so, is the mouse of device: another
 // node of its parent, grabbed as a mouse of its own, that takes device's

@@ -249,7 +249,7 @@ TEST(DeviceRole, EachDeviceOfAListIsPlacedWithItsBlock)
                }),
     };
     const DeviceChoices choices{{}, {"Excluded Mouse"}};
-    const std::vector<Placed> placed = PlaceDevices(found, choices, settings);
+    const std::vector<Placed> placed = PlaceUnder(settings, found, choices);
     const struct
     {
         Role role;
