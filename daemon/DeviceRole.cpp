@@ -27,7 +27,8 @@ const char* DesktopPointer(const DeviceFacts& device)
         return "a touchpad";
     if (device.tablet)
         return "a tablet";
-    if (device.pointingStick)
+    // A stick whose driver makes wheel events is scrolled by the kernel.
+    if (device.pointingStick && !device.wheel)
         return "a trackpoint";
     return nullptr;
 }
@@ -41,7 +42,9 @@ Decision WatchOrLeave(const DeviceFacts& device, std::string why)
 
 Decision NoMouse(const DeviceFacts& device, const DeviceFacts* mouse)
 {
-    if (mouse != nullptr && device.anyWheel) {
+    // A keyboard's typing never goes through a copy for a wheel it only
+    // declares (a consumer key array that covers AC Pan).
+    if (mouse != nullptr && device.anyWheel && !device.keyboard && !device.typing) {
         return {Role::Grab,
                 "the wheel of the mouse " + Printable(mouse->node) + ", on the same device"};
     }
@@ -102,13 +105,15 @@ Decision Decide(const DeviceFacts& device, const DeviceChoices& choices, const D
         return WatchOrLeave(device, "named with --device, but it has no wheel");
     if (named)
         return {Role::Grab, "named with --device"};
-    if (!device.mouse)
+    if (!device.mouse && !device.pointingStick)
         return NoMouse(device, mouse);
     if (!device.wheel)
         return WatchOrLeave(device, "a pointer without a wheel");
     if (MadeByUinput(device))
         return WatchOrLeave(device, "made by uinput (another program's virtual device); name it "
                                     "with --device to take it");
+    if (device.pointingStick)
+        return {Role::Grab, "a trackpoint whose driver scrolls with wheel events"};
     return {Role::Grab, device.modifiers ? "a mouse with a wheel, and keys that count as modifiers"
                                          : "a mouse with a wheel"};
 }

@@ -35,9 +35,11 @@ struct DeviceFacts
     bool touchpad = false;      // ID_INPUT_TOUCHPAD
     bool tablet = false;        // ID_INPUT_TABLET
     bool pointingStick = false; // ID_INPUT_POINTINGSTICK
+    bool keyboard = false;      // ID_INPUT_KEYBOARD
     bool wheel = false;         // it has REL_WHEEL
     bool anyWheel = false;      // it has a wheel code: REL_WHEEL, REL_HWHEEL or a fine one
     bool modifiers = false;     // it has a modifier key or a keyboard lock LED
+    bool typing = false;        // it has a key that types text: a digit, a letter, space
 
     // Every field above, compared.
     bool operator==(const DeviceFacts& o) const
@@ -45,7 +47,7 @@ struct DeviceFacts
         const auto all = [](const DeviceFacts& f) {
             return std::tie(f.node, f.name, f.phys, f.syspath, f.input, f.parent, f.links, f.bus,
                             f.vendor, f.product, f.mouse, f.touchpad, f.tablet, f.pointingStick,
-                            f.wheel, f.anyWheel, f.modifiers);
+                            f.keyboard, f.wheel, f.anyWheel, f.modifiers, f.typing);
         };
         return all(*this) == all(o);
     }

@@ -92,6 +92,21 @@ bool HasModifiers(udev_device* input)
     return false;
 }
 
+// Whether the node has a key that types text: a digit, a letter or the
+// space bar, which no consumer key is mapped to.
+bool HasTypingKeys(const std::string& keys)
+{
+    const std::pair<unsigned, unsigned> rows[] = {
+        {KEY_1, KEY_0}, {KEY_Q, KEY_P}, {KEY_A, KEY_L}, {KEY_Z, KEY_M}, {KEY_SPACE, KEY_SPACE}};
+    for (const auto& [first, last] : rows) {
+        for (unsigned code = first; code <= last; code++) {
+            if (CapabilityHas(keys.c_str(), code))
+                return true;
+        }
+    }
+    return false;
+}
+
 std::string Resolved(const char* syspath)
 {
     char* resolved = realpath(syspath, nullptr);
@@ -122,6 +137,7 @@ void ReadCapabilities(udev_device* input, DeviceFacts& facts)
     for (const unsigned code : {REL_WHEEL, REL_HWHEEL, REL_WHEEL_HI_RES, REL_HWHEEL_HI_RES})
         facts.anyWheel = facts.anyWheel || CapabilityHas(rel.c_str(), code);
     facts.modifiers = HasModifiers(input);
+    facts.typing = HasTypingKeys(Attribute(input, "capabilities/key"));
 }
 
 } // namespace
@@ -187,6 +203,7 @@ std::optional<DeviceFacts> FactsOf(udev_device* device)
     facts.touchpad = Flag(device, "ID_INPUT_TOUCHPAD");
     facts.tablet = Flag(device, "ID_INPUT_TABLET");
     facts.pointingStick = Flag(device, "ID_INPUT_POINTINGSTICK");
+    facts.keyboard = Flag(device, "ID_INPUT_KEYBOARD");
     ReadCapabilities(input, facts);
     return facts;
 }

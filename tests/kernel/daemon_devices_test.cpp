@@ -1,7 +1,8 @@
-// spindrel daemon with what real devices bring: two real mice's report
-// descriptors through the kernel's own HID drivers (a wheel on a node of its
-// own, one declared and never sent), a keyboard and mouse in one node, and
-// names a device chooses.
+// spindrel daemon with what real devices bring: real report descriptors
+// through the kernel's own HID drivers (a wheel on a node of its own, one
+// declared and never sent, a keyboard that declares one, TrackPoints whose
+// driver scrolls), a keyboard and mouse in one node, and names a device
+// chooses.
 #include "harness/kernel/Guest.h"
 #include "harness/kernel/HidDescriptors.h"
 #include "harness/kernel/InputNodes.h"
@@ -132,6 +133,80 @@ TEST(DaemonDevices, EveryWheelOfARealMouseIsFilteredAndANodeThatNeverSendsOneCos
     EXPECT_TRUE(Has(consumer.Next(), {EV_KEY, KEY_VOLUMEUP, 0})) << "released as the copy goes";
     EXPECT_EQ(daemon.Stop(), 0) << daemon.Log();
     receiver.Send(RapooConsumer(0));
+}
+
+// The line spindrel devices gives a node.
+std::string ListedLine(const std::string& node)
+{
+    const std::string listed = RunCommand(std::string(SPINDREL_COMMAND) + " devices").out;
+    const size_t line = listed.find("\n" + node + " ");
+    if (line == std::string::npos)
+        return "not listed:\n" + listed;
+    return listed.substr(line + 1, listed.find('\n', line + 1) - line - 1);
+}
+
+// The TrackPoint keyboards' report 0x16: hid-lenovo makes its two bytes
+// REL_HWHEEL and REL_WHEEL, the scrolling of the stick with the middle
+// button held.
+std::vector<uint8_t> TrackPointScroll(int8_t horizontal, int8_t vertical)
+{
+    return {0x16, static_cast<uint8_t>(horizontal), static_cast<uint8_t>(vertical)};
+}
+
+TEST(DaemonDevices, AKeyboardThatDeclaresAWheelIsWatchedAndATrackPointThatScrollsItselfIsTaken)
+{
+    const HidRecording microsoft = ReadHidRecording(kDevices + "ms_045e_07df.hid");
+    UhidDevice keyboard(microsoft);
+    const auto keyboardNodes = WaitForNodesOf(0x045e, 0x07df, 7);
+    const std::string keys = NodeNamed(keyboardNodes, " Keyboard");
+    const std::string pointer = NodeNamed(keyboardNodes, " Mouse");
+    ASSERT_NE(keys, "");
+    ASSERT_NE(pointer, "");
+    const struct
+    {
+        const char* file;
+        uint16_t product;
+    } trackPoints[] = {{"lenovo_17ef_6047_1.hid", 0x6047}, {"lenovo_17ef_60ee.hid", 0x60ee}};
+    std::vector<std::unique_ptr<UhidDevice>> sticks;
+    std::vector<std::string> stickNodes, stickNames;
+    for (const auto& t : trackPoints) {
+        const HidRecording recording = ReadHidRecording(kDevices + t.file);
+        sticks.push_back(std::make_unique<UhidDevice>(recording));
+        const auto nodes = WaitForNodesOf(0x17ef, t.product, 1);
+        ASSERT_EQ(nodes.size(), 1u) << t.file;
+        stickNames.push_back(nodes[0].first);
+        stickNodes.push_back(nodes[0].second);
+    }
+
+    DaemonRun daemon("invert_vertical yes\n");
+    ASSERT_TRUE(daemon.HasStarted()) << daemon.Log();
+    ASSERT_NE(WaitForNode(microsoft.identity.name + " Mouse", Origin::Uinput), "") << daemon.Log();
+    // Its consumer keys cover AC Pan, so the node declares REL_HWHEEL: its
+    // typing must not go through a copy.
+    const std::string watched = ListedLine(keys);
+    EXPECT_NE(watched.find(" watch "), std::string::npos) << watched;
+    EXPECT_NE(watched.find("a keyboard: its modifier keys and lock LEDs are watched"),
+              std::string::npos)
+        << watched;
+    EXPECT_TRUE(Grabbable(keys)) << "nothing holds the keyboard";
+
+    for (size_t i = 0; i < sticks.size(); i++) {
+        SCOPED_TRACE(stickNames[i]);
+        const std::string copy = WaitForNode(stickNames[i], Origin::Uinput);
+        ASSERT_NE(copy, "") << daemon.Log();
+        const std::string taken = ListedLine(stickNodes[i]);
+        EXPECT_NE(taken.find(" grab "), std::string::npos) << taken;
+        EXPECT_NE(taken.find("a trackpoint whose driver scrolls with wheel events"),
+                  std::string::npos)
+            << taken;
+        NodeReader reader(copy);
+        sticks[i]->Send(TrackPointScroll(0, 1));
+        EXPECT_EQ(reader.Next(), (Frame{{EV_REL, REL_WHEEL, -1}, {EV_SYN, SYN_REPORT, 0}}))
+            << "inverted, as a mouse's wheel";
+        sticks[i]->Send(TrackPointScroll(1, 0));
+        EXPECT_EQ(reader.Next(), (Frame{{EV_REL, REL_HWHEEL, 1}, {EV_SYN, SYN_REPORT, 0}}));
+    }
+    EXPECT_EQ(daemon.Stop(), 0) << daemon.Log();
 }
 
 // One application collection with a keyboard's keys and a wheeled pointer,
