@@ -25,6 +25,7 @@ class Collector
         fFound.push_back({severity, true, offset, std::move(message)});
     }
     size_t LineOf(const char* word) const { return fSource.PlaceOf(word).line; }
+    const SettingsSource& Source() const { return fSource; }
 
     // What was found, in file order.
     std::vector<Diagnostic> Sorted();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -178,6 +179,78 @@ void CheckLinuxKeys(Collector& out, const settings_parameter* parameters, int32 
     }
 }
 
+// The offset just past the word whose text begins at offset: a quoted one
+// (its text begins after the quote) to its closing quote, else to the space
+// after it, escapes skipped.
+size_t PastWord(std::string_view bytes, size_t at)
+{
+    const bool quoted = at > 0 && at <= bytes.size() && bytes[at - 1] == '"';
+    for (; at < bytes.size(); at++) {
+        const char c = bytes[at];
+        if (c == '\\') {
+            at++;
+            continue;
+        }
+        if (quoted ? c == '"' : (c == ' ' || c == '\t' || c == '\r' || c == '\n'))
+            return at + quoted;
+    }
+    return bytes.size();
+}
+
+// The offset of the first byte after offset that is no space, line end or
+// comment.
+size_t NextToken(std::string_view bytes, size_t at)
+{
+    while (at < bytes.size()) {
+        const char c = bytes[at];
+        if (c == '#') {
+            const size_t end = bytes.find('\n', at);
+            at = end == std::string_view::npos ? bytes.size() : end;
+        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            at++;
+        } else {
+            break;
+        }
+    }
+    return at;
+}
+
+// The columns of the line's indentation before offset, a tab to the next 8.
+size_t IndentAt(std::string_view bytes, size_t offset)
+{
+    const size_t start = bytes.rfind('\n', offset == 0 ? 0 : offset - 1);
+    size_t column = 0;
+    for (size_t at = start == std::string_view::npos ? 0 : start + 1; at < offset; at++) {
+        if (bytes[at] == '\t')
+            column = (column / 8 + 1) * 8;
+        else if (bytes[at] == ' ')
+            column++;
+        else
+            break;
+    }
+    return column;
+}
+
+// A device line with no { } after it: the lines meant for it are top-level
+// keys, which apply to every device.
+void CheckWrittenBlock(Collector& out, const DeviceBlock& block)
+{
+    const settings_parameter& line = block.Line();
+    if (line.parameter_count > 0)
+        return;
+    const std::string_view bytes = out.Source().Bytes();
+    const char* last = line.value_count > 0 ? line.values[line.value_count - 1] : line.name;
+    const size_t next = NextToken(bytes, PastWord(bytes, out.Source().OffsetOf(last)));
+    if (next < bytes.size() && bytes[next] == '{')
+        return;
+    std::string message =
+        "this device has no block: the lines after it are top-level keys, for every device";
+    const size_t own = IndentAt(bytes, out.Source().OffsetOf(line.name));
+    if (next < bytes.size() && IndentAt(bytes, next) > own)
+        message += "; indenting them makes no block: put them between { and }";
+    out.Warn(line.name, message);
+}
+
 void CheckSelectors(Collector& out, const DeviceBlock& block)
 {
     const settings_parameter& line = block.Line();
@@ -252,6 +325,7 @@ void CheckBlock(Collector& out, const LinuxSettings& host, size_t index,
                 const std::vector<std::string>& known)
 {
     const DeviceBlock& block = *host.Blocks()[index];
+    CheckWrittenBlock(out, block);
     CheckSelectors(out, block);
     CheckReach(out, host, index);
     CheckBlockNames(out, block, known);
