@@ -117,9 +117,12 @@ std::string LinuxProvenance(const Explained& explained, const LinuxReading& read
         return key.kind == LinuxKeyKind::Boolean
                    ? LineOf(source, parameter->name) + ": no value; the key alone means true"
                    : "built-in default: " + LineOf(source, parameter->name) + " has no value";
-    case LinuxSource::NotRead:
-        return "built-in default: " + Quoted(parameter->values[0]) + " on " +
+    case LinuxSource::NotRead: {
+        // A curve's fault names the point at fault.
+        const int at = key.kind == LinuxKeyKind::Curve ? reading.curve.index : 0;
+        return "built-in default: " + Quoted(parameter->values[at]) + " on " +
                LineOf(source, parameter->name) + " does not read";
+    }
     case LinuxSource::Value:
         break;
     }

@@ -21,20 +21,20 @@ std::string AsDecimal(const char* text)
     return digits;
 }
 
-std::string NotConverted(const KeyReading& reading, const std::string& stays)
+std::string NotConverted(const KeyReading& reading, Level level, const std::string& stays)
 {
-    const std::string name = reading.key->name;
+    const char* name = reading.key->name;
     const char* value = reading.parameter->values[0];
     if (reading.key->kind == SettingKind::Boolean) {
-        return Quoted(value) + " is not a boolean word (" + BooleanWords() + "); " + name +
-               " stays " + stays + WordNotes(value);
+        return Quoted(value) + " is not a boolean word (" + BooleanWords() + ")" +
+               StaysText(level, name, stays) + WordNotes(value);
     }
     if ((reading.facts & kOctal) != 0) {
         return Quoted(value) +
-               " is not a number: a leading 0 makes it octal, which has only the digits 0 to 7; " +
-               name + " stays " + stays;
+               " is not a number: a leading 0 makes it octal, which has only the digits 0 to 7" +
+               StaysText(level, name, stays);
     }
-    return Quoted(value) + " is not a number; " + name + " stays " + stays + WordNotes(value);
+    return Quoted(value) + " is not a number" + StaysText(level, name, stays) + WordNotes(value);
 }
 
 // What the add-on makes of a value that converted, when it is not what the
@@ -79,13 +79,13 @@ std::string Surprise(const KeyReading& reading, const std::string& field)
     return std::string();
 }
 
-void CheckValue(Collector& out, const Spindrel& record, const KeyReading& reading)
+void CheckValue(Collector& out, const Spindrel& record, const KeyReading& reading, Level level)
 {
     const settings_parameter& parameter = *reading.parameter;
     const char* value = parameter.values[0];
     const std::string field = FieldText(record, *reading.key);
     const std::string message = reading.source == ValueSource::NotConverted
-                                    ? NotConverted(reading, field)
+                                    ? NotConverted(reading, level, field)
                                     : Surprise(reading, field);
     if (!message.empty())
         out.Warn(value, message);
@@ -136,7 +136,15 @@ void CheckGivenAgain(Collector& out, const settings_parameter& counted,
     }
 }
 
-void CheckReadings(Collector& out, const Spindrel& record, const SettingsReadings& readings)
+std::string StaysText(Level level, const char* name, const std::string& value)
+{
+    if (level == Level::Block)
+        return std::string("; the block leaves ") + name + " to the top level: " + value;
+    return std::string("; ") + name + " stays " + value;
+}
+
+void CheckReadings(Collector& out, const Spindrel& record, const SettingsReadings& readings,
+                   Level level)
 {
     for (const KeyReading& reading : readings) {
         if (reading.parameter == nullptr)
@@ -147,7 +155,7 @@ void CheckReadings(Collector& out, const Spindrel& record, const SettingsReading
         }
         CheckGivenAgain(out, *reading.parameter, reading.overridden);
         if (reading.source == ValueSource::Value || reading.source == ValueSource::NotConverted)
-            CheckValue(out, record, reading);
+            CheckValue(out, record, reading, level);
         if (reading.parameter->parameter_count > 0) {
             out.Warn(reading.parameter->parameters[0].name,
                      "the block of " + std::string(reading.key->name) + " is never read");

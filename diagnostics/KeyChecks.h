@@ -35,10 +35,24 @@ class Collector
     std::vector<Diagnostic> fFound;
 };
 
-// The values of the keys record was read from, each given as readings say:
-// a value that does not convert or converts otherwise than written, extra
-// values, a key given again, a block under a key, an unused key given.
-void CheckReadings(Collector& out, const Spindrel& record, const SettingsReadings& readings);
+// Where the keys checked are: a value that does not read leaves its key at
+// its default at the top level, and to the top level in a device block.
+enum class Level
+{
+    TopLevel,
+    Block
+};
+
+// How a fault's message ends, value the field's text as it runs: "; NAME
+// stays VALUE", or in a block "; the block leaves NAME to the top level:
+// VALUE".
+std::string StaysText(Level level, const char* name, const std::string& value);
+
+// The values of the keys record runs, each given as readings say: a value
+// that does not convert or converts otherwise than written, extra values, a
+// key given again, a block under a key, an unused key given.
+void CheckReadings(Collector& out, const Spindrel& record, const SettingsReadings& readings,
+                   Level level);
 
 // "unknown key "x" is ignored WHERE; did you mean ...?", among known.
 // first: the file's first word, where a byte-order mark would be.

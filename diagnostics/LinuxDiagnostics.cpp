@@ -71,6 +71,9 @@ std::string CurveFaultText(const settings_parameter& parameter, const char** at)
     case CurveFault::NoValue:
         break;
     case CurveFault::NotAPoint:
+        if (parameter.value_count == 1 && std::strchr(value, ':') == nullptr)
+            return Quoted(value) + " is neither a switch's word (" + BooleanWords() +
+                   ") nor points SPEED:GAIN, as 8:1 20:2";
         return point + ", is not SPEED:GAIN, one word, as 8:1" + PairsNote(parameter);
     case CurveFault::BadSpeed:
         // A speed takes no fraction: the places are simply too many.
@@ -93,10 +96,11 @@ std::string CurveFaultText(const settings_parameter& parameter, const char** at)
     return "";
 }
 
-// What is wrong with the value that counts, told at *at; "" when it reads.
-std::string ValueFault(const LinuxKey& key, const settings_parameter& parameter, const char** at)
+// What is wrong with the value that counts, told at *at and ended with
+// stays; "" when it reads.
+std::string ValueFault(const LinuxKey& key, const settings_parameter& parameter,
+                       const std::string& stays, const char** at)
 {
-    const std::string stays = "; " + std::string(key.name) + " stays " + DefaultText(key);
     if (parameter.value_count == 0) {
         switch (key.kind) {
         case LinuxKeyKind::Speed:
@@ -145,8 +149,11 @@ bool TakesOneValue(const LinuxKey& key, const settings_parameter& parameter)
 }
 
 // The Linux keys given at one level: each as check tells the add-on's.
-void CheckLinuxKeys(Collector& out, const settings_parameter* parameters, int32 count, bool inBlock)
+// block is the record of the block they are in, or null at the top level.
+void CheckLinuxKeys(Collector& out, const settings_parameter* parameters, int32 count,
+                    const HostRecord* block)
 {
+    const bool inBlock = block != nullptr;
     for (const LinuxKey& key : kLinuxKeys) {
         std::vector<const settings_parameter*> given;
         for (int32 i = 0; i < count; i++) {
@@ -165,7 +172,10 @@ void CheckLinuxKeys(Collector& out, const settings_parameter* parameters, int32 
         given.pop_back();
         CheckGivenAgain(out, counted, given);
         const char* at = counted.value_count > 0 ? counted.values[0] : counted.name;
-        const std::string fault = ValueFault(key, counted, &at);
+        const std::string stays =
+            inBlock ? StaysText(Level::Block, key.name, LinuxValueText(key, key.of(*block)))
+                    : StaysText(Level::TopLevel, key.name, DefaultText(key));
+        const std::string fault = ValueFault(key, counted, stays, &at);
         if (!fault.empty())
             out.Warn(at, fault);
         if (counted.value_count > 1 && TakesOneValue(key, counted)) {
@@ -329,11 +339,12 @@ void CheckBlock(Collector& out, const LinuxSettings& host, size_t index,
     CheckSelectors(out, block);
     CheckReach(out, host, index);
     CheckBlockNames(out, block, known);
-    // The add-on's keys of the block, read alone, as the top level's are.
+    // The add-on's keys of the block, read alone, as the top level's are;
+    // told by what the block runs.
     SettingsReadings readings;
     const Spindrel own(block.Own(), &readings);
-    CheckReadings(out, own, readings);
-    CheckLinuxKeys(out, block.Line().parameters, block.Line().parameter_count, true);
+    CheckReadings(out, block.Record().filter, readings, Level::Block);
+    CheckLinuxKeys(out, block.Line().parameters, block.Line().parameter_count, &block.Record());
 }
 
 } // namespace
@@ -343,7 +354,7 @@ void CheckLinuxSettings(Collector& out, const LinuxSettings& host)
     const loaded_settings* handle = host.Handle();
     if (handle == nullptr)
         return;
-    CheckLinuxKeys(out, handle->parameters, handle->parameter_count, false);
+    CheckLinuxKeys(out, handle->parameters, handle->parameter_count, nullptr);
     const std::vector<std::string> known = KnownKeys(true);
     for (size_t i = 0; i < host.Blocks().size(); i++)
         CheckBlock(out, host, i, known);

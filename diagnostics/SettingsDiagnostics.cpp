@@ -160,7 +160,7 @@ std::vector<Diagnostic> DiagnoseSettings(const LoadedFilter& file, const LinuxSe
     Collector out(source);
     const loaded_settings* handle = source.Handle();
     CheckNames(out, handle, host != nullptr);
-    CheckReadings(out, file.Filter(), file.Readings());
+    CheckReadings(out, file.Filter(), file.Readings(), Level::TopLevel);
     for (int32 i = 0; i < handle->parameter_count; i++) {
         const settings_parameter& parameter = handle->parameters[i];
         if (std::strcmp(parameter.name, kDeviceBlock) != 0)

@@ -96,9 +96,17 @@ bool Given(const LinuxReading& reading)
     return reading.source != LinuxSource::Absent;
 }
 
-// The Linux keys of a record: the block's where it gives them, else the top
-// level's, else the defaults; a given value that does not read is the
-// default.
+// Whether a level gives the key a value of its own: one that reads, or a
+// boolean alone (true); a speed, a curve or a window alone reads as none.
+bool GivesValue(const LinuxKey& key, const LinuxReading& reading)
+{
+    return reading.source == LinuxSource::Value ||
+           (reading.source == LinuxSource::NoValue && key.kind == LinuxKeyKind::Boolean);
+}
+
+// The Linux keys of a record: the block's where it gives them in a value
+// that reads, else the top level's, else the defaults; a top-level value
+// that does not read is the default.
 void ReadLinuxKeys(HostRecord& record, const loaded_settings* topLevel,
                    const loaded_settings* block)
 {
@@ -107,8 +115,10 @@ void ReadLinuxKeys(HostRecord& record, const loaded_settings* topLevel,
         const LinuxKey& key = kLinuxKeys[i];
         values[i] = key.initial;
         LinuxReading reading = ReadAt(block, key, values[i]);
-        if (!Given(reading) && !key.blocksOnly)
+        if (!GivesValue(key, reading) && !key.blocksOnly) {
+            values[i] = key.initial;
             reading = ReadAt(topLevel, key, values[i]);
+        }
         record.keys[i] = reading;
     }
     // A block's wheel_speed is its speed on both axes, over a top-level
@@ -136,10 +146,23 @@ DeviceBlock::DeviceBlock(const loaded_settings* handle, const settings_parameter
 {
     for (int32 i = 0; i < line.value_count; i++)
         fSelectors.push_back(ReadSelector(line.values[i]));
-    fMerged.assign(handle->parameters, handle->parameters + handle->parameter_count);
-    fMerged.insert(fMerged.end(), line.parameters, line.parameters + line.parameter_count);
-    fView = ViewOf(fMerged.data(), static_cast<int32>(fMerged.size()));
     fOwn = ViewOf(line.parameters, line.parameter_count);
+    fMerged.assign(handle->parameters, handle->parameters + handle->parameter_count);
+    // An add-on key whose value does not read leaves the key to the top
+    // level: its parameter is left out of the block's part.
+    SettingsReadings own;
+    {
+        Spindrel alone(&fOwn, &own);
+    }
+    for (int32 i = 0; i < line.parameter_count; i++) {
+        const settings_parameter* parameter = &line.parameters[i];
+        const bool unread = std::any_of(own.begin(), own.end(), [parameter](const KeyReading& r) {
+            return r.parameter == parameter && r.source == ValueSource::NotConverted;
+        });
+        if (!unread)
+            fMerged.push_back(*parameter);
+    }
+    fView = ViewOf(fMerged.data(), static_cast<int32>(fMerged.size()));
     fRecord = std::make_unique<HostRecord>(&fView);
     fRecord->inBlock = true;
     MakeLinux(*fRecord, handle, &fOwn);

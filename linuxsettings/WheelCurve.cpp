@@ -1,5 +1,7 @@
 #include "linuxsettings/WheelCurve.h"
 
+#include "settings/settings_query.h"
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -80,10 +82,10 @@ CurveFault ReadWheelCurve(const char* const* values, int count, WheelCurve* curv
     *curve = WheelCurve{};
     if (count == 0)
         return {CurveFault::NoValue};
-    const bool on = std::strcmp(values[0], "on") == 0;
-    if (on || std::strcmp(values[0], "off") == 0) {
-        // A word alone; what follows it is told as extra values.
-        if (on)
+    // A switch's word alone, as every switch takes; what follows it is
+    // told as extra values.
+    if (const int word = settings_boolean_word(values[0]); word >= 0) {
+        if (word != 0)
             *curve = BuiltInCurve();
         return {};
     }
@@ -91,7 +93,7 @@ CurveFault ReadWheelCurve(const char* const* values, int count, WheelCurve* curv
         return {CurveFault::TooManyPoints, static_cast<int>(kMaxCurvePoints)};
     WheelCurve read;
     for (int i = 0; i < count; i++) {
-        if (std::strcmp(values[i], "on") == 0 || std::strcmp(values[i], "off") == 0)
+        if (settings_boolean_word(values[i]) >= 0)
             return {CurveFault::WordWithPoints, i};
         CurvePoint& point = read.points[i];
         if (const CurveFault fault = ReadPoint(values[i], i, &point);

@@ -44,19 +44,20 @@ struct CurveFault
     {
         None,
         NoValue,       // the key alone
-        NotAPoint,     // a value that is neither on, off nor SPEED:GAIN
+        NotAPoint,     // a value that is neither a switch's word nor SPEED:GAIN
         BadSpeed,      // SPEED does not read (speed says why)
         BadGain,       // GAIN does not read (speed says why)
         NotAbove,      // SPEED not above the point before it
         TooManyPoints, // more than kMaxCurvePoints
-        WordWithPoints // on or off among points, or after another value
+        WordWithPoints // a switch's word among points, or after another value
     } kind = None;
     int index = 0;                       // the value at fault
     SpeedFault speed = SpeedFault::None; // for BadSpeed and BadGain
 };
 
-// Reads the values of wheel_acceleration: "on" (the built-in curve), "off",
-// or one to kMaxCurvePoints points in increasing speed. Returns a fault of
+// Reads the values of wheel_acceleration: a switch's word alone (on, yes,
+// true, 1... the built-in curve; off, no, false, 0... none), or one to
+// kMaxCurvePoints points in increasing speed. Returns a fault of
 // None and stores the curve (off: count 0), or the first fault and stores
 // an off curve: a value at fault leaves acceleration off.
 CurveFault ReadWheelCurve(const char* const* values, int count, WheelCurve* curve);

@@ -169,7 +169,8 @@ TEST(LinuxSettings, ADeviceRunsTheFirstBlockThatNamesItOverTheTopLevel)
     EXPECT_EQ(mouse.wheel.horizontal, (WheelSpeed{7, 20}))
         << "a block's wheel_speed is over the top level's horizontal_wheel_speed";
     EXPECT_FALSE(mouse.filter.invert_vertical);
-    EXPECT_EQ(mouse.filter.speedup_factor, 2u) << "a value that does not read: the default";
+    EXPECT_EQ(mouse.filter.speedup_factor, 5u)
+        << "a value that does not read leaves the key to the top level";
     EXPECT_FALSE(mouse.wheel.highResolution);
     EXPECT_FALSE(mouse.ignore);
     EXPECT_TRUE(std::isnan(mouse.filter.y2_up)) << "the Linux defaults, in a block too";
@@ -203,7 +204,7 @@ TEST(LinuxSettings, IgnoreIsReadInBlocksOnly)
     EXPECT_FALSE(read.host.RecordFor(kMxMaster).ignore);
 }
 
-TEST(LinuxSettings, AccelerationAndDebounceAreOffUnlessSetAndAFaultLeavesThemOff)
+TEST(LinuxSettings, AccelerationAndDebounceAreOffUnlessSetAndAFaultInABlockLeavesThemToTheTopLevel)
 {
     const Read read("wheel_acceleration on\nwheel_debounce 60\n"
                     "device 046d:4082 {\n  wheel_acceleration off\n  wheel_debounce off\n}\n"
@@ -220,10 +221,16 @@ TEST(LinuxSettings, AccelerationAndDebounceAreOffUnlessSetAndAFaultLeavesThemOff
     other.vendor = 0x1234;
     other.node = "/dev/input/event5";
     const HostRecord& faulty = host.RecordFor(other);
-    EXPECT_FALSE(faulty.wheel.curve.IsOn()) << "a curve at fault is off, not the top level's";
-    EXPECT_EQ(faulty.wheel.debounce, 0u);
-    EXPECT_EQ(faulty.keys[kWheelAcceleration].curve.kind, CurveFault::NotAbove);
-    EXPECT_EQ(faulty.keys[kWheelDebounce].window, WindowFault::OutOfRange);
+    EXPECT_EQ(WheelCurveText(faulty.wheel.curve), WheelCurveText(BuiltInCurve()))
+        << "a curve at fault in a block is the top level's";
+    EXPECT_EQ(faulty.wheel.debounce, 60u);
+    EXPECT_EQ(faulty.keys[kWheelDebounce].parameter, &read.file.Source().Handle()->parameters[1])
+        << "read from the top level's line";
+    const Read topFaults("wheel_acceleration 8:1 4:2\nwheel_debounce 500\n");
+    EXPECT_FALSE(topFaults.host.TopLevel().wheel.curve.IsOn()) << "at the top level, off";
+    EXPECT_EQ(topFaults.host.TopLevel().wheel.debounce, 0u);
+    EXPECT_EQ(topFaults.host.TopLevel().keys[kWheelAcceleration].curve.kind, CurveFault::NotAbove);
+    EXPECT_EQ(topFaults.host.TopLevel().keys[kWheelDebounce].window, WindowFault::OutOfRange);
     other.node = "/dev/input/event6";
     EXPECT_EQ(WheelCurveText(host.RecordFor(other).wheel.curve), "8:1 20:1.5");
     EXPECT_EQ(host.RecordFor(other).wheel.debounce, 60u) << "what the block leaves out";
@@ -319,13 +326,14 @@ TEST(LinuxDiagnostics, CheckTellsEachFaultOfABlockWhereItIs)
           "places (0.35) or a fraction (7/20), from 1/64 to 64; wheel_speed stays 1",
           "3:26: \"0.33333\" has more than 4 places after the point (a fraction is exact): a "
           "speed is a decimal of at most 4 places (0.35) or a fraction (7/20), from 1/64 to 64; "
-          "horizontal_wheel_speed stays 1",
+          "the block leaves horizontal_wheel_speed to the top level: 1",
           "4:3: wheel_speed needs a value, a decimal of at most 4 places (0.35) or a fraction "
-          "(7/20), from 1/64 to 64; wheel_speed stays 1"}},
+          "(7/20), from 1/64 to 64; the block leaves wheel_speed to the top level: 1"}},
         {"the add-on's faults in a block",
-         "device event3 {\n  speedup_factor 3x\n  toggle_wheels yes\n  toggle_wheels no\n}\n",
-         {"2:18: \"3x\" is not a number; speedup_factor stays 2",
-          "3:3: toggle_wheels is given again on line 4, which counts; this one is ignored"}},
+         "speedup_factor 5\ndevice event3 {\n  speedup_factor 3x\n  toggle_wheels yes\n"
+         "  toggle_wheels no\n}\n",
+         {"3:18: \"3x\" is not a number; the block leaves speedup_factor to the top level: 5",
+          "4:3: toggle_wheels is given again on line 5, which counts; this one is ignored"}},
         {"curves and windows that do not read",
          "wheel_acceleration 8:1 8:2\nwheel_debounce 0\ndevice event3 {\n"
          "  wheel_acceleration 8 1 20\n  wheel_debounce\n  wheel_acceleration 5:99\n}\n",
@@ -335,9 +343,10 @@ TEST(LinuxDiagnostics, CheckTellsEachFaultOfABlockWhereItIs)
           "wheel_debounce stays off",
           "4:3: wheel_acceleration is given again on line 6, which counts; this one is ignored",
           "5:3: wheel_debounce needs a value, off, or whole milliseconds from 1 to 200; "
-          "wheel_debounce stays off",
+          "the block leaves wheel_debounce to the top level: off",
           "6:22: point 1, \"5:99\": its gain is out of range; a gain is a decimal of at most 4 "
-          "places (0.35) or a fraction (7/20), from 1/64 to 64; wheel_acceleration stays off"}},
+          "places (0.35) or a fraction (7/20), from 1/64 to 64; the block leaves "
+          "wheel_acceleration to the top level: off"}},
         {"points written as numbers apart",
          "wheel_acceleration 8 1 20\n",
          {"1:20: point 1, \"8\", is not SPEED:GAIN, one word, as 8:1 (the values are numbers "
