@@ -4,22 +4,18 @@
 
 #include <cerrno>
 
-namespace {
-
 bool IsMissingDefault(const LoadedFilter& file, const SettingsChoice& choice)
 {
     const settings_report& report = file.Source().Report();
     return !choice.named && report.outcome == SETTINGS_CANNOT_OPEN && report.error_number == ENOENT;
 }
 
-} // namespace
-
 bool ReportUnusedSettings(Console& console, const LoadedFilter& file, const SettingsChoice& choice)
 {
     const SettingsSource& source = file.Source();
     if (file.Taken() || IsMissingDefault(file, choice))
         return true;
-    console.Err(FormatDiagnostic(source, LoadError(source), console.Colours()));
+    console.Err(FormatDiagnostic(source, LoadError(source, kBuiltInInstead), console.Colours()));
     return false;
 }
 

@@ -9,6 +9,10 @@
 #include "hosting/LoadedFilter.h"
 #include "linuxsettings/LinuxSettings.h"
 
+// Whether the file is the default one, read because none was named, and
+// simply not there.
+bool IsMissingDefault(const LoadedFilter& file, const SettingsChoice& choice);
+
 // Reports on standard error why the add-on does not take the file, unless
 // the file is the default one and simply not there. True when nothing was
 // reported.

@@ -17,8 +17,6 @@
 
 namespace {
 
-const char kRunningStay[] = "; the running settings stay";
-
 // A diagnostic on one line, for the status: "FILE:LINE:COL: MESSAGE".
 std::string OneLine(const SettingsSource& source, const Diagnostic& diagnostic)
 {
@@ -65,14 +63,17 @@ ServiceSettings::ServiceSettings(Console& journal, SettingsChoice choice, std::s
         return;
     }
     // Not there by default: the built-in settings, as the package means.
-    if (ReportUnusedSettings(fJournal, file->File(), fChoice)) {
+    if (IsMissingDefault(file->File(), fChoice)) {
         fJournal.Error("settings: the built-in ones, as " + name + " is not there");
         SetStatus("the built-in settings", name + " is not there");
         Run(std::move(file));
         return;
     }
-    const std::string fault = OneLine(file->Source(), LoadRefusal(file->Source()));
+    Diagnostic refused = LoadRefusal(file->Source());
+    const std::string fault = OneLine(file->Source(), refused);
     auto copy = std::make_unique<LinuxFile>(LastGoodPath());
+    refused.message += copy->Taken() ? kLastGoodInstead : kBuiltInInstead;
+    fJournal.Err(FormatDiagnostic(file->Source(), refused, fJournal.Colours()));
     if (copy->Taken()) {
         fInUse.source = SettingsInUse::LastGood;
         fInUse.saved = WrittenAt(LastGoodPath());

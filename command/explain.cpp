@@ -138,7 +138,9 @@ int RunExplain(Invocation& invocation)
     const SettingsSource& source = file.Source();
 
     if (!file.Taken()) {
-        console.Err(FormatDiagnostic(source, LoadError(source), console.Colours()));
+        console.Err(FormatDiagnostic(
+            source, LoadError(source, addon ? kBuiltInInstead : kWhatTheDaemonDoes),
+            console.Colours()));
         NoteMissingDefault(console, file.File(), choice);
     }
 #ifdef SPINDREL_DAEMON

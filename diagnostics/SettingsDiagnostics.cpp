@@ -2,16 +2,15 @@
 
 #include "diagnostics/KeyChecks.h"
 #include "diagnostics/LinuxDiagnostics.h"
+#include "text/SafeText.h"
 #include "text/TextSlips.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 namespace {
-
-// What runs when the file is refused: said once, at the refusal.
-const char kBuiltInInstead[] = "; the built-in settings run instead";
 
 Diagnostic FileError(std::string message)
 {
@@ -22,6 +21,44 @@ std::string WithReason(const char* what, int error_number)
 {
     return error_number != 0 ? std::string(what) + ": " + std::strerror(error_number)
                              : std::string(what);
+}
+
+// For a block never closed: the first word after its "{" that ends in
+// "}", read as part of the word, as the format says; "" when none does.
+std::string StuckBraceNote(const SettingsSource& source, size_t open)
+{
+    const std::string_view bytes = source.Bytes();
+    for (size_t at = open + 1; at < bytes.size();) {
+        const char c = bytes[at];
+        if (c == '#') {
+            const size_t end = bytes.find('\n', at);
+            at = end == std::string_view::npos ? bytes.size() : end;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            at++;
+            continue;
+        }
+        const size_t start = at;
+        bool quoted = false;
+        for (; at < bytes.size(); at++) {
+            const char w = bytes[at];
+            if (w == '\\') {
+                at++;
+            } else if (w == '"') {
+                quoted = !quoted;
+            } else if (!quoted && (w == ' ' || w == '\t' || w == '\r' || w == '\n')) {
+                break;
+            }
+        }
+        const std::string_view word = bytes.substr(start, std::min(at, bytes.size()) - start);
+        if (word.size() > 1 && word.back() == '}' && word[word.size() - 2] != '\\') {
+            return "; " + Quoted(std::string(word)) + " on line " +
+                   std::to_string(source.PlaceAt(start).line) +
+                   " ends in a \"}\" that is part of the word: put a space before it";
+        }
+    }
+    return "";
 }
 
 Diagnostic TextError(const SettingsSource& source)
@@ -38,7 +75,8 @@ Diagnostic TextError(const SettingsSource& source)
                   "for a backslash)";
         break;
     case SETTINGS_UNCLOSED_BLOCK:
-        message = "block never closed: the file ends before its \"}\"";
+        message = "block never closed: the file ends before its \"}\"" +
+                  StuckBraceNote(source, report.offset);
         break;
     case SETTINGS_UNMATCHED_CLOSE:
         message = "\"}\" closes no block (a \"{\" opens a block only right after its parameter, "
@@ -100,6 +138,13 @@ const settings_parameter* FirstLinuxParameter(const loaded_settings* handle)
 
 } // namespace
 
+const char* const kBuiltInInstead = "; the built-in settings run instead";
+const char* const kWhatTheDaemonDoes =
+    "; spindrel daemon would keep what it runs at a reload, and at a start run its last good copy "
+    "(or the built-in settings without one)";
+const char* const kRunningStay = "; the running settings stay";
+const char* const kLastGoodInstead = "; the last good copy runs instead";
+
 Diagnostic LoadRefusal(const SettingsSource& source)
 {
     const settings_report& report = source.Report();
@@ -129,10 +174,10 @@ Diagnostic LoadRefusal(const SettingsSource& source)
     return FileError("cannot load the file");
 }
 
-Diagnostic LoadError(const SettingsSource& source)
+Diagnostic LoadError(const SettingsSource& source, const char* closing)
 {
     Diagnostic refusal = LoadRefusal(source);
-    refusal.message += kBuiltInInstead;
+    refusal.message += closing;
     return refusal;
 }
 
@@ -155,7 +200,7 @@ std::vector<Diagnostic> DiagnoseSettings(const LoadedFilter& file, const LinuxSe
 {
     const SettingsSource& source = file.Source();
     if (!file.Taken())
-        return {LoadError(source)};
+        return {LoadError(source, host != nullptr ? kWhatTheDaemonDoes : kBuiltInInstead)};
 
     Collector out(source);
     const loaded_settings* handle = source.Handle();

@@ -55,7 +55,7 @@ constexpr LinuxKey kLinuxKeys[kLinuxKeyCount] = {
      "whether a mouse's copy declares high-resolution scrolling",
      "whether a mouse's copy declares high-resolution scrolling"},
     {kWheelAcceleration, "wheel_acceleration", LinuxKeyKind::Curve, "on|off|SPEED:GAIN ...",
-     "`on`, `off` or points", false, Curve({}), -1,
+     "`on`, `off` (or any switch's word) or points", false, Curve({}), -1,
      [](HostRecord& r, const LinuxValue& v) { r.wheel.curve = v.curve; },
      [](const HostRecord& r) { return Curve(r.wheel.curve); },
      "scroll further the faster the wheel spins",

@@ -2,6 +2,7 @@
 // reading a word, usage errors, help, write errors, colour, options, and
 // which settings file a verb reads.
 #include "command/Verbs.h"
+#include "diagnostics/SettingsDiagnostics.h"
 #include "harness/RunCommand.h"
 #include "harness/TempDir.h"
 #include "support/Events.h"
@@ -46,10 +47,10 @@ TEST(CheckCommand, ExplainsFilesThatCannotBeRead)
         SCOPED_TRACE(c.path);
         const CommandResult result = Check(c.path);
         EXPECT_EQ(result.status, 1);
-        // The refusal is told once, with what runs instead; the verdict does
-        // not repeat it.
-        EXPECT_EQ(result.out, c.path + ": " + c.message + "; the built-in settings run instead\n" +
-                                  c.path + ": spindrel daemon does not take this file\n");
+        // The refusal is told once, with what the daemon would run; the
+        // verdict does not repeat it.
+        EXPECT_EQ(result.out, c.path + ": " + c.message + kWhatTheDaemonDoes + "\n" + c.path +
+                                  ": spindrel daemon does not take this file\n");
     }
 }
 
