@@ -40,6 +40,15 @@ std::string WrittenAt(const std::string& path)
     return std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local) > 0 ? text : "";
 }
 
+// For the status line: " (2 warnings: spindrel check)", "" for none.
+std::string WarningsText(size_t warnings)
+{
+    if (warnings == 0)
+        return "";
+    return " (" + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings") +
+           ": spindrel check)";
+}
+
 } // namespace
 
 std::string StateFolder()
@@ -55,10 +64,10 @@ ServiceSettings::ServiceSettings(Console& journal, SettingsChoice choice, std::s
     const std::string name = Printable(file->Source().Name());
     if (file->Taken()) {
         fJournal.Error("settings: " + name);
-        ReportDiagnostics(fJournal, file->File(), &file->Linux(), false);
-        KeepAsLastGood(file->File());
+        const size_t warnings = ReportDiagnostics(fJournal, file->File(), &file->Linux(), false);
+        fInUse.copy = KeepAsLastGood(file->File());
         fInUse.source = SettingsInUse::File;
-        SetStatus("the settings of " + name, "");
+        SetStatus("the settings of " + name + WarningsText(warnings), "");
         Run(std::move(file));
         return;
     }
@@ -77,6 +86,7 @@ ServiceSettings::ServiceSettings(Console& journal, SettingsChoice choice, std::s
     if (copy->Taken()) {
         fInUse.source = SettingsInUse::LastGood;
         fInUse.saved = WrittenAt(LastGoodPath());
+        fInUse.copy = LastGoodPath();
         fJournal.Error("settings: the last good copy of " + name + ", saved " + fInUse.saved +
                        " (" + Printable(LastGoodPath()) + "), as " + name + " is refused");
         SetStatus("the last good settings (" + fInUse.saved + ")", fault);
@@ -107,14 +117,14 @@ std::string ServiceSettings::BlockText(const DeviceBlock* block) const
     return fCurrent->BlockText(block);
 }
 
-void ServiceSettings::KeepAsLastGood(const LoadedFilter& file)
+std::string ServiceSettings::KeepAsLastGood(const LoadedFilter& file)
 {
     const std::string_view bytes = file.Source().Bytes();
     const std::string path = LastGoodPath();
     {
         const LoadedFilter kept(path);
         if (kept.Taken() && kept.Source().Bytes() == bytes)
-            return;
+            return path;
     }
     mkdir(fStateFolder.c_str(), 0755);
     const int error = WriteFileWhole(path, bytes);
@@ -125,6 +135,7 @@ void ServiceSettings::KeepAsLastGood(const LoadedFilter& file)
             fJournal.Error("cannot keep the last good settings in " + Printable(path), error);
     }
     fKeepFailed = error != 0;
+    return error == 0 ? path : "";
 }
 
 bool ServiceSettings::Reload(std::string* refusal)
@@ -151,12 +162,12 @@ bool ServiceSettings::Reload(std::string* refusal)
                   fault);
         return false;
     }
-    ReportDiagnostics(fJournal, next->File(), &next->Linux(), false);
-    KeepAsLastGood(next->File());
+    const size_t warnings = ReportDiagnostics(fJournal, next->File(), &next->Linux(), false);
+    fInUse.copy = KeepAsLastGood(next->File());
     fJournal.Error("settings read again from " + name);
     fInUse.source = SettingsInUse::File;
     fInUse.saved.clear();
-    SetStatus("the settings of " + name, "");
+    SetStatus("the settings of " + name + WarningsText(warnings), "");
     Run(std::move(next));
     return true;
 }

@@ -36,7 +36,9 @@ class ServiceSettings final : public DaemonSettings
 
   private:
     // The file's bytes, kept as the last good copy when they differ from it.
-    void KeepAsLastGood(const LoadedFilter& file);
+    // Keeps the file's bytes as the last good copy; the copy's path, or ""
+    // when it could not be written.
+    std::string KeepAsLastGood(const LoadedFilter& file);
     void Run(std::unique_ptr<LinuxFile> loaded);
     std::string LastGoodPath() const { return fStateFolder + "/" + kLastGoodName; }
     // "running WHAT; FAULT", the fault left out when there is none.

@@ -8,6 +8,7 @@
 #include "diagnostics/SettingsDiagnostics.h"
 #include "text/SafeText.h"
 
+#include <memory>
 #include <optional>
 
 #ifdef SPINDREL_DAEMON
@@ -21,6 +22,12 @@
 
 namespace {
 
+void Note(Console& console, const LinuxFile& file, const std::string& note)
+{
+    console.Err(
+        FormatDiagnostic(file.Source().Name(), nullptr, Severity::Note, note, console.Colours()));
+}
+
 #ifdef SPINDREL_DAEMON
 bool SameFile(const std::string& a, const std::string& b)
 {
@@ -29,25 +36,42 @@ bool SameFile(const std::string& a, const std::string& b)
                       realpath(b.c_str(), second) != nullptr && std::string(first) == second);
 }
 
-// When the daemon runs the last good copy of this file instead of it.
-void NoteLastGood(Console& console, const SettingsSource& source, const std::string& path)
+// When the daemon runs a copy of this file rather than the file: its last
+// good copy, after refusing the file at its start, or the file as it last
+// took it, after refusing a reload. Says which on standard error; returns
+// that copy, loaded, when the file itself is refused, so that what is
+// shown is what runs; else null.
+std::unique_ptr<LinuxFile> DaemonsCopy(Console& console, const LinuxFile& file,
+                                       const std::string& path)
 {
+    std::optional<DaemonState> running;
     try {
-        const std::optional<DaemonState> running = RuntimeFolder::OfThisMachine().ReadState();
-        if (!running || !Runs(running->process) ||
-            running->settings.source != SettingsInUse::LastGood ||
-            !SameFile(running->settings.file, path))
-            return;
-        console.Err(FormatDiagnostic(
-            source.Name(), nullptr, Severity::Note,
-            "spindrel daemon runs the last good copy of this file, saved " +
-                Printable(running->settings.saved) + ", as it refused the file at its start",
-            console.Colours()));
+        running = RuntimeFolder::OfThisMachine().ReadState();
     } catch (const DeviceError& error) {
-        console.Err(FormatDiagnostic(source.Name(), nullptr, Severity::Note,
-                                     "cannot tell what spindrel daemon runs: " + error.Text(),
-                                     console.Colours()));
+        Note(console, file, "cannot tell what spindrel daemon runs: " + error.Text());
+        return nullptr;
     }
+    if (!running || !Runs(running->process) || !SameFile(running->settings.file, path))
+        return nullptr;
+    const SettingsInUse& inUse = running->settings;
+    std::string note;
+    if (inUse.source == SettingsInUse::LastGood)
+        note = "spindrel daemon runs the last good copy of this file, saved " +
+               Printable(inUse.saved) + ", as it refused the file at its start";
+    else if (inUse.source == SettingsInUse::File && !file.Taken())
+        note = "spindrel daemon runs this file as it last took it, as it refused a reload since";
+    else
+        return nullptr;
+    std::unique_ptr<LinuxFile> copy;
+    if (!file.Taken() && !inUse.copy.empty()) {
+        copy = std::make_unique<LinuxFile>(inUse.copy);
+        if (copy->Taken())
+            note += "; shown here from its copy, " + Printable(inUse.copy);
+        else
+            copy.reset();
+    }
+    Note(console, file, note);
+    return copy;
 }
 #endif
 
@@ -64,12 +88,6 @@ const DeviceBlock* BlockByText(const LinuxSettings& settings, const Selector& gi
     return nullptr;
 }
 
-void Note(Console& console, const LinuxFile& file, const std::string& note)
-{
-    console.Err(
-        FormatDiagnostic(file.Source().Name(), nullptr, Severity::Note, note, console.Colours()));
-}
-
 // The record the daemon runs for the device the selector names, said on
 // standard error: that of the device plugged in, else as the text tells.
 const HostRecord& RecordFor(Console& console, const LinuxFile& file, const Selector& given)
@@ -83,11 +101,12 @@ const HostRecord& RecordFor(Console& console, const LinuxFile& file, const Selec
         Note(console, file, "cannot list the devices plugged in: " + error.Text());
     }
     const std::vector<Placed> placed = PlaceUnder(file, found, {});
-    size_t chosen = found.size(), count = 0;
+    size_t chosen = found.size(), count = 0, taken = 0;
     for (size_t i = 0; i < found.size(); i++) {
         if (!Matches(given, IdentityOf(found[i])))
             continue;
         count++;
+        taken += placed[i].decision.role == Role::Grab;
         // A mouse the daemon takes, before the other nodes of its device.
         if (chosen == found.size() ||
             (placed[i].decision.role == Role::Grab && placed[chosen].decision.role != Role::Grab))
@@ -95,13 +114,20 @@ const HostRecord& RecordFor(Console& console, const LinuxFile& file, const Selec
     }
     if (chosen < found.size()) {
         const Placed& device = placed[chosen];
-        std::string note = named + " names " + DeviceLabel(found[chosen]) +
-                           (count > 1 ? ", the first of the " + std::to_string(count) +
-                                            " devices it names that the daemon would take"
-                                      : "") +
-                           ": spindrel daemon runs " + file.BlockText(device.block) + " for it";
-        if (device.decision.role != Role::Grab)
-            note += "; spindrel daemon does not take it: " + device.decision.reason;
+        const bool grabbed = device.decision.role == Role::Grab;
+        std::string note = named + " names " + DeviceLabel(found[chosen]);
+        if (count > 1)
+            note += ", of the " + std::to_string(count) + " nodes it names " +
+                    (grabbed ? (taken > 1 ? "the first of the " + std::to_string(taken) +
+                                                " the daemon takes"
+                                          : "the one the daemon takes")
+                             : "the first, as the daemon takes none");
+        // What the daemon does with it comes first.
+        if (!grabbed)
+            note += ": spindrel daemon does not take it (" + device.decision.reason +
+                    "); it would run " + file.BlockText(device.block) + " for it";
+        else
+            note += ": spindrel daemon runs " + file.BlockText(device.block) + " for it";
         Note(console, file, note);
         return device.block != nullptr ? device.block->Record() : file.Linux().TopLevel();
     }
@@ -143,26 +169,28 @@ int RunExplain(Invocation& invocation)
             console.Colours()));
         NoteMissingDefault(console, file.File(), choice);
     }
+    std::unique_ptr<LinuxFile> running;
 #ifdef SPINDREL_DAEMON
     if (!addon && choice.path != "-")
-        NoteLastGood(console, source, choice.path);
+        running = DaemonsCopy(console, file, choice.path);
 #endif
+    const LinuxFile& shown = running ? *running : file;
     const HostRecord* record = nullptr;
     if (!addon) {
-        const size_t blocks = file.Linux().Blocks().size();
+        const size_t blocks = shown.Linux().Blocks().size();
         if (device) {
-            record = &RecordFor(console, file, *device);
+            record = &RecordFor(console, shown, *device);
         } else {
-            record = &file.Linux().TopLevel();
+            record = &shown.Linux().TopLevel();
             if (blocks > 0)
-                Note(console, file,
+                Note(console, shown,
                      "these are the top-level settings; the file has " + std::to_string(blocks) +
                          (blocks == 1 ? " device block" : " device blocks") +
                          ": --device DEVICE shows the settings of a device");
         }
     }
     const Explained explained =
-        record != nullptr ? RecordExplained(source, *record)
+        record != nullptr ? RecordExplained(shown.Source(), *record)
                           : AddOnExplained(source, file.File().Filter(), file.File().Readings());
     console.Out(invocation.Has(Option::Json) ? ExplainJson(explained) : ExplainTable(explained));
     return file.Taken() ? kExitOk : kExitFailure;

@@ -9,9 +9,12 @@
 #include "daemon/Timing.h"
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -42,6 +45,18 @@ pid_t DaemonPid(Invocation& invocation, const RuntimeFolder& folder, int* status
     return state->process.pid;
 }
 
+// Whether standard error is a unit's stream to the journal (systemd's
+// JOURNAL_STREAM names it): under ExecReload, where the daemon has told
+// the verdict in the same journal already.
+bool ErrorsGoToTheJournal()
+{
+    const char* stream = std::getenv("JOURNAL_STREAM");
+    unsigned long long device = 0, inode = 0;
+    struct stat error;
+    return stream != nullptr && std::sscanf(stream, "%llu:%llu", &device, &inode) == 2 &&
+           fstat(STDERR_FILENO, &error) == 0 && error.st_dev == device && error.st_ino == inode;
+}
+
 uint64_t LastAnswered(const RuntimeFolder& folder)
 {
     const std::optional<ReloadVerdict> verdict = folder.ReadVerdict();
@@ -70,7 +85,10 @@ int RunReload(Invocation& invocation)
         while (std::chrono::steady_clock::now() < end) {
             const std::optional<ReloadVerdict> verdict = folder.ReadVerdict();
             if (verdict && verdict->number > before) {
-                console.Err(verdict->told);
+                if (!ErrorsGoToTheJournal())
+                    console.Err(verdict->told);
+                else if (!verdict->applied)
+                    console.Error("spindrel daemon refused the settings; its lines above say why");
                 return verdict->applied ? kExitOk : kExitFailure;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

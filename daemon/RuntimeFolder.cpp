@@ -100,8 +100,10 @@ const char* const kSources[] = {"file", "last-good", "built-in"};
 bool ParseSettings(const std::vector<std::string>& fields, SettingsInUse* settings)
 {
     std::string source;
-    if (fields.size() != 4 || !Unescaped(fields[1], &source) ||
-        !Unescaped(fields[2], &settings->file) || !Unescaped(fields[3], &settings->saved))
+    // A daemon of an earlier version writes no copy.
+    if ((fields.size() != 4 && fields.size() != 5) || !Unescaped(fields[1], &source) ||
+        !Unescaped(fields[2], &settings->file) || !Unescaped(fields[3], &settings->saved) ||
+        (fields.size() == 5 && !Unescaped(fields[4], &settings->copy)))
         return false;
     for (size_t i = 0; i < std::size(kSources); i++) {
         if (source == kSources[i]) {
@@ -207,7 +209,8 @@ std::string StateText(const DaemonState& state)
     std::string text = std::string(kFirstLine) + "\nprocess\t" + std::to_string(state.process.pid) +
                        '\t' + std::to_string(state.process.started) + "\nsettings\t" +
                        kSources[state.settings.source] + '\t' + Escaped(state.settings.file) +
-                       '\t' + Escaped(state.settings.saved) + '\n';
+                       '\t' + Escaped(state.settings.saved) + '\t' + Escaped(state.settings.copy) +
+                       '\n';
     for (const DeviceState& device : state.devices) {
         text += "device\t" + Escaped(device.node) + '\t' + RoleName(device.decision.role) + '\t' +
                 Escaped(device.ids) + '\t' + Escaped(device.link) + '\t' + Escaped(device.name) +

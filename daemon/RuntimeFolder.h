@@ -59,6 +59,9 @@ struct SettingsInUse
     } source = BuiltIn;
     std::string file;
     std::string saved; // for LastGood: when the copy was saved, "2026-12-25 10:04"
+    // A copy of the bytes that run, for a reader of a file refused since:
+    // the last good copy, or "" when none is kept (or built-in settings run).
+    std::string copy;
 };
 
 struct DaemonState

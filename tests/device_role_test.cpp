@@ -339,7 +339,7 @@ TEST(DaemonState, WhatTheDaemonDoesReadsBackAsWritten)
     DaemonState state;
     state.process = {4321, 987654};
     state.settings = {SettingsInUse::LastGood, "/etc/spindrel/spindrel\tsettings",
-                      "2026-12-25 10:04"};
+                      "2026-12-25 10:04", "/var/lib/spindrel/last\tgood"};
     state.devices.push_back(Listed("/dev/input/event4", "Logitech\tUSB\\Receiver\n", "046d:c52b",
                                    "/dev/input/by-id/usb-Logitech_USB_Receiver-event-mouse",
                                    {Role::Grab, "a mouse with a wheel"},
@@ -354,6 +354,7 @@ TEST(DaemonState, WhatTheDaemonDoesReadsBackAsWritten)
     EXPECT_EQ(read.settings.source, SettingsInUse::LastGood);
     EXPECT_EQ(read.settings.file, state.settings.file);
     EXPECT_EQ(read.settings.saved, state.settings.saved);
+    EXPECT_EQ(read.settings.copy, state.settings.copy);
     ASSERT_EQ(read.devices.size(), 3u);
     for (size_t i = 0; i < 3; i++) {
         EXPECT_EQ(read.devices[i].node, state.devices[i].node);

@@ -235,23 +235,43 @@ TEST_F(Service, AMouseLetGoIsTakenWhenUdevReportsItAgain)
 
 // A reload applies a good edit; a broken one fails it, saying why as check
 // says it, and the running settings stay.
+// How many times the text is in the journal.
+size_t InJournal(const std::string& text)
+{
+    const std::string journal = Journal();
+    size_t count = 0;
+    for (size_t at = 0; (at = journal.find(text, at)) != std::string::npos; at += text.size())
+        count++;
+    return count;
+}
+
 TEST_F(Service, AReloadAppliesAGoodEditAndFailsOnABrokenOne)
 {
-    WriteGuestFile(kSettings, "invert_vertical no\n");
+    // A good edit, with a warning the status line counts.
+    WriteGuestFile(kSettings, "invert_vertical no\nspeedup_factor 5\nwheel_sped 2\n");
     Shell("systemctl reload spindrel");
     EXPECT_EQ(NotchUp(), fWheelUp) << Journal();
+    EXPECT_EQ(Status(), std::string("running the settings of ") + kSettings +
+                            " (1 warning: spindrel check)\n");
 
     WriteGuestFile(kSettings, "invert_vertical yes\ndevice {\n");
     const CommandResult refused = RunCommand("systemctl reload spindrel 2>&1");
     EXPECT_NE(refused.status, 0) << refused.out;
-    const std::string journal = Journal();
-    EXPECT_NE(journal.find(std::string(kSettings) + ":2:8: error: block never closed"),
-              std::string::npos)
-        << journal;
-    EXPECT_NE(journal.find("; the running settings stay"), std::string::npos) << journal;
+    EXPECT_EQ(InJournal(std::string(kSettings) + ":2:8: error: block never closed"), 1u)
+        << "the refusal once, from the daemon alone\n"
+        << Journal();
+    EXPECT_EQ(InJournal("; the running settings stay"), 1u) << Journal();
     EXPECT_EQ(NotchUp(), fWheelUp) << "the running settings";
     EXPECT_NE(Status().find(std::string(kSettings) + ":2:8: block never closed"), std::string::npos)
         << Status();
+    // explain shows what runs: the file as the daemon last took it.
+    const CommandResult explained =
+        RunCommand(std::string(SPINDREL_COMMAND) + " explain --device " + fMouseNode + " 2>&1");
+    EXPECT_NE(explained.out.find("spindrel daemon runs this file as it last took it, as it "
+                                 "refused a reload since"),
+              std::string::npos)
+        << explained.out;
+    EXPECT_NE(explained.out.find("speedup_factor          5 "), std::string::npos) << explained.out;
 
     WriteGuestFile(kSettings, kInverted);
     Shell("systemctl reload spindrel");
@@ -272,10 +292,19 @@ TEST_F(Service, ARestartOnABrokenFileRunsTheLastGoodSettings)
     EXPECT_NE(status.find(std::string("); ") + kSettings + ":2:1: \"}\" closes no block"),
               std::string::npos)
         << status;
-    const std::string explained =
-        RunCommand(std::string(SPINDREL_COMMAND) + " explain 2>&1 >/dev/null").out;
+    const std::string journal = Journal();
+    const size_t at = journal.rfind(std::string(kSettings) + ":2:1: error: \"}\" closes no block");
+    ASSERT_NE(at, std::string::npos) << journal;
+    const std::string refusal = journal.substr(at, journal.find('\n', at) - at);
+    EXPECT_NE(refusal.find("; the last good copy runs instead"), std::string::npos) << refusal;
+    EXPECT_EQ(Journal().find("the built-in settings run instead"), std::string::npos)
+        << "the built-in settings never ran";
+    const std::string explained = RunCommand(std::string(SPINDREL_COMMAND) + " explain 2>&1").out;
     EXPECT_NE(explained.find("note: spindrel daemon runs the last good copy of this file"),
               std::string::npos)
+        << explained;
+    EXPECT_NE(explained.find("invert_vertical         true"), std::string::npos)
+        << "the copy's values, not the built-in ones\n"
         << explained;
 
     WriteGuestFile(kSettings, kInverted);
