@@ -110,7 +110,12 @@ class Daemon
     bool Apply(Tracked& device);
     bool Take(Tracked& device);
     bool Watch(Tracked& device);
-    void Forget(const std::string& syspath, const char* why);
+    // Forgets the device, telling why when why is not null, and returns its
+    // grabbed mouse, if any, with its copy still there: for LetGo.
+    [[nodiscard]] std::unique_ptr<GrabbedMouse> Forget(const std::string& syspath, const char* why);
+    // Writes the record, then lets the mouse go, its copy and grab with it:
+    // whoever sees the copy gone reads what became of the mouse.
+    void LetGo(std::unique_ptr<GrabbedMouse> mouse);
     // Forgets a device gone, telling what it no longer is.
     void Unplugged(const std::string& syspath);
     // What a watched keyboard's descriptor brings.
@@ -265,7 +270,7 @@ void Daemon::List()
     for (auto it = fDevices.begin(); it != fDevices.end();) {
         const std::string syspath = (it++)->first;
         if (present.count(syspath) == 0)
-            Forget(syspath, "gone");
+            LetGo(Forget(syspath, "gone"));
     }
     std::vector<DeviceFacts> found;
     for (const std::string& syspath : syspaths) {
@@ -329,9 +334,6 @@ void Daemon::Place(std::vector<DeviceFacts> fresh, bool readAgain)
     const std::vector<PlacingStep> plan = PlanPlacing(
         known, fOptions.choices, fSettings.Current(),
         [this](const DeviceBlock* block) { return fSettings.BlockText(block); }, readAgain);
-    // Copies of mice no longer taken go only once their record is written,
-    // so that whoever sees a copy gone reads what became of its mouse.
-    std::vector<std::unique_ptr<GrabbedMouse>> letGo;
     for (const PlacingStep& step : plan) {
         if (step.device >= syspaths.size()) {
             Consider(fresh[step.device - syspaths.size()], step.placed);
@@ -345,20 +347,18 @@ void Daemon::Place(std::vector<DeviceFacts> fresh, bool readAgain)
         if (step.move == Move::Again) {
             // Let go, or taken: as if plugged in now.
             const DeviceFacts facts = device.facts;
-            if (device.mouse && step.placed.decision.role != Role::Grab) {
-                fModifiers.Remove(device.mouse->SourceFd());
-                letGo.push_back(std::move(device.mouse));
-            }
-            Forget(syspath, nullptr);
+            std::unique_ptr<GrabbedMouse> old = Forget(syspath, nullptr);
+            // Taken again, it must be let go first, for the grab.
+            if (step.placed.decision.role == Role::Grab)
+                old.reset();
             Consider(facts, step.placed);
+            LetGo(std::move(old));
         } else if (step.move == Move::Rebind) {
             device.block = step.placed.block;
             if (device.mouse)
                 device.mouse->Rebind(RecordOf(device));
         }
     }
-    if (!letGo.empty())
-        Publish();
 }
 
 void Daemon::Consider(const DeviceFacts& facts, const Placed& placed)
@@ -514,25 +514,34 @@ void Daemon::Unplugged(const std::string& syspath)
         return;
     // Only a grabbed mouse has a copy; a keyboard was watched.
     const Life was = found->second.life;
-    Forget(syspath, was == Life::Grabbed   ? "unplugged: its copy is gone"
-                    : was == Life::Watched ? "unplugged: no longer watched"
-                                           : nullptr);
+    const char* why = was == Life::Grabbed   ? "unplugged: its copy is gone"
+                      : was == Life::Watched ? "unplugged: no longer watched"
+                                             : nullptr;
+    LetGo(Forget(syspath, why));
 }
 
-void Daemon::Forget(const std::string& syspath, const char* why)
+std::unique_ptr<GrabbedMouse> Daemon::Forget(const std::string& syspath, const char* why)
 {
     const auto found = fDevices.find(syspath);
     if (found == fDevices.end())
-        return;
+        return nullptr;
     Tracked& device = found->second;
-    if (device.mouse)
-        fModifiers.Remove(device.mouse->SourceFd());
+    std::unique_ptr<GrabbedMouse> mouse = std::move(device.mouse);
+    if (mouse)
+        fModifiers.Remove(mouse->SourceFd());
     if (device.watched.Valid())
         fModifiers.Remove(device.watched.Get());
     if (why != nullptr && device.outcome.role != Role::Leave)
         Say(device, why);
     fDevices.erase(found);
     fChanged = true;
+    return mouse;
+}
+
+void Daemon::LetGo(std::unique_ptr<GrabbedMouse> mouse)
+{
+    if (mouse)
+        Publish();
 }
 
 void Daemon::OnMouseFailed(const std::string& syspath, const DeviceError& error)
@@ -548,11 +557,13 @@ void Daemon::OnMouseFailed(const std::string& syspath, const DeviceError& error)
     if (error.error == EBUSY) {
         // Another program took it before a held button let the grab come:
         // considered again, it is tried again with the others it holds.
-        Forget(syspath, "another program took it before it was grabbed");
+        std::unique_ptr<GrabbedMouse> old =
+            Forget(syspath, "another program took it before it was grabbed");
         Place({facts}, false);
+        LetGo(std::move(old));
         return;
     }
-    Forget(syspath, ("left: " + error.Text() + "; " + RetryWords()).c_str());
+    LetGo(Forget(syspath, ("left: " + error.Text() + "; " + RetryWords()).c_str()));
     fRelist = true;
 }
 

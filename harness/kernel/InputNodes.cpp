@@ -76,7 +76,11 @@ std::string FindNode(const std::string& name, Origin origin)
     for (const fs::path& folder : EventFolders()) {
         const std::string leaf = folder.filename().string();
         const fs::path device = folder / "device";
-        if (Attribute(device / "name") == name && HasOrigin(device, origin) && Initialized(folder))
+        // The kernel removes a node from /dev before its folder from sysfs:
+        // a device on its way out is no find.
+        std::error_code error;
+        if (Attribute(device / "name") == name && HasOrigin(device, origin) &&
+            Initialized(folder) && fs::exists("/dev/input/" + leaf, error))
             return "/dev/input/" + leaf;
     }
     return "";
@@ -93,10 +97,20 @@ std::string WaitForNode(const std::string& name, Origin origin, std::chrono::mil
 
 bool WaitForNodeGone(const std::string& node, std::chrono::milliseconds timeout)
 {
+    // The kernel takes the node from /dev before its folder from sysfs, and
+    // may give its number to the next device: gone is the folder gone, or
+    // another input device's.
+    const fs::path folder = fs::path("/sys/class/input") / fs::path(node).filename();
+    const auto inputOf = [&folder] {
+        std::error_code error;
+        const fs::path input = fs::canonical(folder / "device", error);
+        return error ? std::string() : input.string();
+    };
+    const std::string was = inputOf();
     return WaitUntil(
         [&] {
-            std::error_code error;
-            return !fs::exists(node, error) && !error;
+            const std::string now = inputOf();
+            return now.empty() || now != was;
         },
         timeout);
 }

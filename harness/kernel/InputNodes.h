@@ -24,7 +24,8 @@ enum class Origin
 std::string WaitForNode(const std::string& name, Origin origin,
                         std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
-// True once the node no longer exists, within the timeout.
+// True once the node's device is gone, from /dev and from sysfs, within the
+// timeout; a device that takes its number since is another.
 bool WaitForNodeGone(const std::string& node,
                      std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
