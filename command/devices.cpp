@@ -14,22 +14,43 @@
 #include "text/SafeText.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
-// The node's name and its number apart, the number as digits: event2
-// before event10, whatever the length of the number.
-std::pair<std::string, std::string> NodeKey(const std::string& node)
+// The node's name and its number apart, the number by its length first:
+// event0, event2, event10.
+std::tuple<std::string, size_t, std::string> NodeKey(const std::string& node)
 {
     const size_t digits = node.find_last_not_of("0123456789") + 1;
     std::string number = node.substr(digits);
-    number.erase(0, std::min(number.find_first_not_of('0'), number.size()));
-    return {node.substr(0, digits), std::string(number.size(), '0') + '|' + number};
+    // Leading zeros count for nothing, but a number keeps its last digit.
+    number.erase(0, std::min(number.find_first_not_of('0'), number.size() - 1));
+    return {node.substr(0, digits), number.size(), number};
 }
 
-bool NodeOrder(const DeviceState& a, const DeviceState& b)
+bool IsCopy(const DeviceState& state)
 {
-    return NodeKey(a.node) < NodeKey(b.node);
+    return state.decision.reason.rfind(kCopyReason, 0) == 0;
+}
+
+// In node order, each copy right after its mouse, as the record has it.
+void InNodeOrder(std::vector<DeviceState>& states)
+{
+    std::vector<std::vector<DeviceState>> groups;
+    for (DeviceState& state : states) {
+        if (IsCopy(state) && !groups.empty())
+            groups.back().push_back(std::move(state));
+        else
+            groups.push_back({std::move(state)});
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
+        return NodeKey(a.front().node) < NodeKey(b.front().node);
+    });
+    states.clear();
+    for (std::vector<DeviceState>& group : groups)
+        for (DeviceState& state : group)
+            states.push_back(std::move(state));
 }
 
 std::string Padded(const std::string& text, size_t width)
@@ -41,7 +62,7 @@ std::string Padded(const std::string& text, size_t width)
 // settings it runs when it has them.
 std::string Table(std::vector<DeviceState> states)
 {
-    std::sort(states.begin(), states.end(), NodeOrder);
+    InNodeOrder(states);
     size_t width = 0;
     for (const DeviceState& state : states)
         width = std::max(width, Printable(state.node).size());

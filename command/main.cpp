@@ -117,7 +117,9 @@ int Help(int operands, char** verbs)
 {
     if (operands > 1)
         return UsageError(nullptr, "help takes at most one verb");
-    if (operands == 0)
+    // The help of help is the command's, which says how to ask it.
+    if (operands == 0 || std::strcmp(verbs[0], "help") == 0 ||
+        std::strcmp(verbs[0], "--help") == 0 || std::strcmp(verbs[0], "-h") == 0)
         return Print(CommandHelp());
     const VerbSpec* verb = VerbNamed(verbs[0]);
     return verb == nullptr ? kExitUsage : Print(VerbHelp(*verb), verb->name);

@@ -683,13 +683,17 @@ void Daemon::SayStarted()
                              " names no input device plugged in now (" + kWaysToNameADevice + ")");
         }
     }
-    size_t grabbed = 0, watched = 0;
+    // A mouse's wheel on a node of its own is a node grabbed, no mouse.
+    size_t mice = 0, nodes = 0, watched = 0;
     for (const auto& [syspath, device] : fDevices) {
-        grabbed += device.life == Life::Grabbed;
+        const bool grabbed = device.life == Life::Grabbed;
+        nodes += grabbed;
+        mice += grabbed && GrabsAsMouse(device.facts, fOptions.choices);
         watched += device.life == Life::Watched;
     }
-    fOptions.say("started: " + std::to_string(grabbed) + (grabbed == 1 ? " mouse" : " mice") +
-                 " grabbed, " + std::to_string(watched) +
+    const std::string onNodes = nodes == mice ? "" : " on " + std::to_string(nodes) + " nodes";
+    fOptions.say("started: " + std::to_string(mice) + (mice == 1 ? " mouse" : " mice") +
+                 " grabbed" + onNodes + ", " + std::to_string(watched) +
                  (watched == 1 ? " keyboard" : " keyboards") +
                  " watched; devices plugged in later are taken as they come (spindrel devices "
                  "tells what became of each)");
@@ -708,13 +712,12 @@ void Daemon::Publish()
                                  IdLink(device.facts), device.outcome,
                                  taken ? fSettings.BlockText(device.block) : ""});
         if (device.mouse) {
-            state.devices.push_back(
-                {device.mouse->CopyNode(),
-                 device.mouse->CopyName(),
-                 IdsText(device.facts),
-                 "",
-                 {Role::Leave, "the copy the daemon made of " + Printable(device.facts.node)},
-                 ""});
+            state.devices.push_back({device.mouse->CopyNode(),
+                                     device.mouse->CopyName(),
+                                     IdsText(device.facts),
+                                     "",
+                                     {Role::Leave, kCopyReason + Printable(device.facts.node)},
+                                     ""});
         }
     }
     try {

@@ -97,6 +97,12 @@ bool Whole(const std::string& text, uint64_t* value)
 
 const char* const kSources[] = {"file", "last-good", "built-in"};
 
+} // namespace
+
+const char* const kCopyReason = "the copy the daemon made of ";
+
+namespace {
+
 bool ParseSettings(const std::vector<std::string>& fields, SettingsInUse* settings)
 {
     std::string source;

@@ -25,6 +25,10 @@
 #include <vector>
 
 // What became of one device, as spindrel devices shows it.
+// How the record tells a copy the daemon made, followed by its mouse's node;
+// each copy comes right after its mouse.
+extern const char* const kCopyReason; // "the copy the daemon made of "
+
 struct DeviceState
 {
     std::string node;

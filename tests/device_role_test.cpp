@@ -8,6 +8,7 @@
 #include "daemon/KernelModifiers.h"
 #include "daemon/RuntimeFolder.h"
 #include "daemon/UdevFacts.h"
+#include "harness/RunCommand.h"
 #include "harness/TempDir.h"
 
 #include <InterfaceDefs.h>
@@ -17,6 +18,8 @@
 #include <linux/input.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <sstream>
 
 namespace {
 
@@ -453,3 +456,35 @@ TEST(DaemonState, OnlyARegularFileWithinItsSizeIsReadAndThisProcessRuns)
     refused("larger than");
 }
 } // namespace
+
+// spindrel devices lists what the running daemon recorded in node order,
+// numbers by their value, each copy right after its mouse.
+TEST(DaemonState, DevicesListsInNodeOrderEachCopyAfterItsMouse)
+{
+    TempDir dir;
+    const RuntimeFolder folder(dir.Path("run"));
+    DaemonState state;
+    state.process = ThisProcess();
+    const char* nodes[] = {"/dev/input/event10", "/dev/input/event12", "/dev/input/event2",
+                           "/dev/input/event0",  "/dev/input/event3",  "/dev/input/event1"};
+    for (const char* node : nodes) {
+        state.devices.push_back(Listed(node, "A", "0001:0001", "", {Role::Leave, "left"}, ""));
+    }
+    state.devices[1].decision.reason = kCopyReason + std::string(nodes[0]);
+    state.devices[4].decision.reason = kCopyReason + std::string(nodes[3]);
+    mkdir(dir.Path("run").c_str(), 0755);
+    folder.WriteState(state);
+    const CommandResult listed =
+        RunCommand("RUNTIME_DIRECTORY=" + dir.Path("run") + " " + SPINDREL_COMMAND + " devices");
+    ASSERT_EQ(listed.status, 0) << listed.out;
+    std::vector<std::string> order;
+    std::istringstream lines(listed.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("/dev/input/", 0) == 0)
+            order.push_back(line.substr(0, line.find(' ')));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"/dev/input/event0", "/dev/input/event3",
+                                               "/dev/input/event1", "/dev/input/event2",
+                                               "/dev/input/event10", "/dev/input/event12"}))
+        << listed.out;
+}

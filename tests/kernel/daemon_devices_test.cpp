@@ -101,6 +101,9 @@ TEST(DaemonDevices, EveryWheelOfARealMouseIsFilteredAndANodeThatNeverSendsOneCos
     ASSERT_NE(tiltCopy, "") << daemon.Log();
     ASSERT_NE(mouseCopy, "") << daemon.Log();
     ASSERT_NE(consumerCopy, "") << daemon.Log();
+    EXPECT_NE(daemon.Log().find("started: 2 mice grabbed on 4 nodes, "), std::string::npos)
+        << "a wheel on a node of its own is no mouse\n"
+        << daemon.Log();
     {
         NodeReader tilt(tiltCopy), mouse(mouseCopy);
         tiltMouse.Send(MicrosoftTilt(1));
