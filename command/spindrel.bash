@@ -1,5 +1,5 @@
-# bash completion for spindrel: its verbs, their options, option values and
-# files. Verbs and options are read from the command's own --help, so the
+# bash completion for spindrel: its verbs, their options, option values,
+# files, and the input devices plugged in for --device and --exclude. Verbs and options are read from the command's own --help, so the
 # completion never falls behind the command. A file name completes whole,
 # spaces and quotes included, and --option=value completes as bash splits it
 # (--color, =, a).
@@ -41,8 +41,42 @@ _spindrel_files()
     compopt -o filenames 2>/dev/null
 }
 
+# What names each input device plugged in, one a line: its node, its ids,
+# its name and its links, as a selector takes them.
+_spindrel_selectors()
+{
+    local event link
+    for event in /sys/class/input/event*; do
+        [[ -r $event/device/name ]] || continue
+        printf '/dev/input/%s\n' "${event##*/}"
+        printf '%s:%s\n' "$(<"$event/device/id/vendor")" "$(<"$event/device/id/product")"
+        printf '%s\n' "$(<"$event/device/name")"
+    done 2>/dev/null
+    for link in /dev/input/by-id/* /dev/input/by-path/*; do
+        [[ -e $link ]] && printf '%s\n' "$link"
+    done
+}
+
+# The selectors that begin with the word typed, each quoted as the shell
+# needs (a name has spaces). Readline replaces only what follows the word's
+# last ":" (ids: 046d:c52b), so that much of each is left out.
+_spindrel_devices()
+{
+    local typed selector
+    typed=$(_spindrel_dequote "$1")
+    COMPREPLY=()
+    while IFS= read -r selector; do
+        [[ $selector == "$typed"* ]] && COMPREPLY+=("$(printf '%q' "$selector")")
+    done < <(_spindrel_selectors | sort -u)
+    if [[ $typed == *:* && $COMP_WORDBREAKS == *:* ]]; then
+        local before=${1%"${1##*:}"}
+        COMPREPLY=("${COMPREPLY[@]#"$before"}")
+    fi
+}
+
 # Without bash-completion: the words of the line, with each option's "=" and
-# value, which bash splits off, joined to it again.
+# value, and the parts of ids around a ":", which bash splits off, joined
+# again.
 _spindrel_words()
 {
     words=() cword=0
@@ -51,6 +85,8 @@ _spindrel_words()
         word=${COMP_WORDS[i]}
         if ((${#words[@]} > 1)) && [[ ${words[-1]} == --* ]] &&
             [[ $word == = || ${words[-1]} == *= ]]; then
+            words[-1]+=$word
+        elif ((${#words[@]} > 2)) && [[ $word == : || ${words[-1]} == *: ]]; then
             words[-1]+=$word
         else
             words+=("$word")
@@ -64,7 +100,7 @@ _spindrel()
 {
     local cur prev words cword
     if declare -F _init_completion >/dev/null; then
-        _init_completion -n = || return
+        _init_completion -n =: || return
     else
         _spindrel_words
     fi
@@ -84,8 +120,12 @@ _spindrel()
         return
     fi
     case $prev in
-    --settings | -s | --root | --include)
+    --settings | -s)
         _spindrel_files "$cur"
+        return
+        ;;
+    --device | --exclude)
+        _spindrel_devices "$cur"
         return
         ;;
     --color)
@@ -97,8 +137,11 @@ _spindrel()
     --color=*)
         COMPREPLY=($(compgen -W 'auto always never' -- "${cur#*=}"))
         ;;
-    --settings=* | --root=* | --include=*)
+    --settings=*)
         _spindrel_files "${cur#*=}"
+        ;;
+    --device=* | --exclude=*)
+        _spindrel_devices "${cur#*=}"
         ;;
     -*)
         COMPREPLY=($(compgen -W "$(_spindrel_options "$command" "$verb")" -- "$cur"))
