@@ -4,9 +4,11 @@
 
 #ifdef SPINDREL_DAEMON
 #include "command/Arguments.h"
+#include "command/HostSettings.h"
 #include "command/LinuxFile.h"
 #include "command/PluggedDevices.h"
 #include "command/ServiceOptions.h"
+#include "command/ServiceSettings.h"
 #include "command/SettingsPath.h"
 #include "daemon/DeviceError.h"
 #include "daemon/RuntimeFolder.h"
@@ -14,6 +16,7 @@
 #include "text/SafeText.h"
 
 #include <algorithm>
+#include <memory>
 #include <tuple>
 
 namespace {
@@ -117,6 +120,35 @@ bool ChoicesOfTheService(Invocation& invocation, DeviceChoices* choices, Setting
     return true;
 }
 
+// The settings the daemon would run at a start, as it chooses them: the
+// file; its last good copy when the file is refused; the built-in settings
+// when the file is not there, or is refused and no copy was kept. which
+// tells which, for the listing's first line. Throws std::bad_alloc when
+// memory runs out.
+std::unique_ptr<LinuxFile> SettingsAtAStart(const SettingsChoice& choice, std::string* which)
+{
+    auto file = std::make_unique<LinuxFile>(choice.path);
+    const std::string name = Printable(file->Source().Name());
+    if (file->Taken()) {
+        *which = "with the settings of " + name;
+        return file;
+    }
+    if (IsMissingDefault(file->File(), choice)) {
+        *which = "with the built-in settings, as " + name + " is not there";
+        return file;
+    }
+    const std::string kept = StateFolder() + "/" + ServiceSettings::kLastGoodName;
+    auto copy = std::make_unique<LinuxFile>(kept);
+    if (copy->Taken()) {
+        *which = "with the last good copy of " + name + " (" + Printable(kept) +
+                 "), as it would refuse the file (spindrel check tells why)";
+        return copy;
+    }
+    *which = "with the built-in settings, as it would refuse " + name +
+             " (spindrel check tells why) and keeps no good copy of it";
+    return file;
+}
+
 } // namespace
 
 int RunDevices(Invocation& invocation)
@@ -135,21 +167,21 @@ int RunDevices(Invocation& invocation)
         bool optionsGiven = false;
         if (!ChoicesOfTheService(invocation, &choices, &settingsChoice, &optionsGiven))
             return kExitFailure;
-        const LinuxFile settings(settingsChoice.path);
+        std::string which;
+        const std::unique_ptr<LinuxFile> settings = SettingsAtAStart(settingsChoice, &which);
         std::vector<DeviceFacts> found;
         const bool whole = ReadPluggedDevices(console, &found);
         console.Out(std::string("spindrel daemon does not run; what it would do with each device") +
                     (optionsGiven ? ", with the options of " + Printable(kLinuxOptionsPath) : "") +
-                    ", with the settings of " + Printable(settings.Source().Name()) +
-                    (settings.Taken() ? "" : ", which it would not take") + ":\n");
+                    ", " + which + ":\n");
         std::vector<DeviceState> states;
-        const std::vector<Placed> placed = PlaceUnder(settings, found, choices);
+        const std::vector<Placed> placed = PlaceUnder(*settings, found, choices);
         for (size_t i = 0; i < found.size(); i++) {
             const DeviceFacts& facts = found[i];
             const bool taken = placed[i].decision.role == Role::Grab;
             states.push_back({facts.node, facts.name, IdsText(facts), IdLink(facts),
                               placed[i].decision,
-                              taken ? settings.BlockText(placed[i].block) : ""});
+                              taken ? settings->BlockText(placed[i].block) : ""});
         }
         console.Out(Table(states));
         return whole ? kExitOk : kExitFailure;

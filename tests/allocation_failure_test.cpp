@@ -72,21 +72,27 @@ Outcome Run(const TempDir& dir, const std::vector<std::string>& arguments, const
 struct Invocation
 {
     std::vector<std::string> arguments;
-    std::string input; // a file for standard input
+    std::string input;                    // a file for standard input
+    std::vector<std::string> environment = {}; // before the test's own
 };
 
 void ExpectEveryFailureTold(const TempDir& dir, const Invocation& invocation)
 {
     const std::string counted = dir.Path("count");
-    const Outcome normal =
-        Run(dir, invocation.arguments, invocation.input, {"SPINDREL_COUNT_ALLOCATIONS=" + counted});
+    const auto with = [&invocation](std::string variable) {
+        std::vector<std::string> environment = invocation.environment;
+        environment.push_back(std::move(variable));
+        return environment;
+    };
+    const Outcome normal = Run(dir, invocation.arguments, invocation.input,
+                               with("SPINDREL_COUNT_ALLOCATIONS=" + counted));
     ASSERT_EQ(normal.status, 0) << normal.err;
     const unsigned long allocations = std::stoul(ReadFile(counted));
     ASSERT_GT(allocations, 0u);
     for (unsigned long n = 1; n <= allocations; n++) {
         SCOPED_TRACE(::testing::Message() << "allocation " << n << " of " << allocations);
         const Outcome failed = Run(dir, invocation.arguments, invocation.input,
-                                   {"SPINDREL_FAIL_ALLOCATION=" + std::to_string(n)});
+                                   with("SPINDREL_FAIL_ALLOCATION=" + std::to_string(n)));
         if (failed.status == 0) {
             EXPECT_EQ(failed.out, normal.out);
             EXPECT_EQ(failed.err, normal.err);
@@ -119,6 +125,9 @@ TEST(AllocationFailure, EveryVerbTellsItAtEveryAllocation)
         {{"explain", "--json", "--evdev", warnings}, "/dev/null"},
         {{"evdev", "--settings", settings, "--trace"}, stream},
         {{"modifiers"}, stream},
+        // The settings at the path the daemon would read, which the test's
+        // own variable leaves out otherwise.
+        {{"devices"}, "/dev/null", {"SPINDREL_SETTINGS=" + settings}},
         {{"--help"}, "/dev/null"},
         {{"help", "evdev"}, "/dev/null"},
         {{"--version"}, "/dev/null"},

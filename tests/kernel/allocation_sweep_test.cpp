@@ -299,7 +299,9 @@ TEST_F(AllocationSweep, AMousePluggedInLaterIsTakenOrToldLeft)
     }
 }
 
-TEST_F(AllocationSweep, DevicesListsWhatItShouldOrSaysItCouldNot)
+// spindrel devices at each call stack that allocates, with no settings file
+// at the daemon's path, and with one there, whose reading allocates too.
+void SweepDevices()
 {
     const std::string command = "env " + Preload() + " %s " + SPINDREL_COMMAND + " devices 2>&1";
     const auto run = [&command](const std::string& variable) {
@@ -327,7 +329,8 @@ TEST_F(AllocationSweep, DevicesListsWhatItShouldOrSaysItCouldNot)
         const CommandResult& failed = results[i];
         const std::string where = std::string(kFailed) + "." + std::to_string(i);
         // Memory that ran out is told as that where the command sees it, and
-        // as a device that could not be read where libudev hides it.
+        // as a device that could not be read where libudev hides it; never
+        // as a file refused.
         if (failed.status == 0) {
             EXPECT_EQ(failed.out, normal.out) << FailedStack(where);
         } else {
@@ -335,8 +338,23 @@ TEST_F(AllocationSweep, DevicesListsWhatItShouldOrSaysItCouldNot)
             EXPECT_TRUE(failed.out.find("out of memory") != std::string::npos ||
                         failed.out.find("spindrel: devices: udev") != std::string::npos)
                 << failed.out << FailedStack(where);
+            EXPECT_EQ(failed.out.find("would refuse"), std::string::npos) << failed.out;
         }
     }
+}
+
+TEST_F(AllocationSweep, DevicesListsWhatItShouldOrSaysItCouldNot)
+{
+    {
+        SCOPED_TRACE("no settings file");
+        Shell("rm -f /etc/spindrel/spindrel.settings");
+        SweepDevices();
+    }
+    SCOPED_TRACE("a settings file at the daemon's path");
+    WriteGuestFile("/etc/spindrel/spindrel.settings",
+                   "wheel_speed 0.35\ndevice 1d50:6301 {\n  wheel_speed 2\n}\n");
+    SweepDevices();
+    Shell("rm -f /etc/spindrel/spindrel.settings");
 }
 
 } // namespace
