@@ -16,6 +16,9 @@ namespace {
 
 const unsigned kHighResolutionCodes[] = {REL_WHEEL_HI_RES, REL_HWHEEL_HI_RES};
 
+// As much of a device's phys as a copy keeps: a USB path of many hubs.
+const size_t kMaxCopyPhys = 64;
+
 Descriptor OpenUinput()
 {
     Descriptor fd(open("/dev/uinput", O_RDWR | O_NONBLOCK | O_CLOEXEC));
@@ -24,13 +27,28 @@ Descriptor OpenUinput()
     return fd;
 }
 
-std::string CopyPhys(const DeviceFacts& facts)
+// The phys a device chose, as the copy carries it: one word of printable
+// ASCII, each other byte an underscore, so that no control byte reaches
+// sysfs or whoever shows it; and no "..", as the copy's mark is a path.
+std::string SafePhysWord(const std::string& phys)
 {
-    return kCopyPhysPrefix + (facts.bus.empty() ? std::string("none") : facts.bus) + "/" +
-           facts.phys;
+    std::string safe = phys.substr(0, kMaxCopyPhys);
+    for (char& c : safe) {
+        if (c < '!' || c > '~')
+            c = '_';
+    }
+    for (size_t at = 0; (at = safe.find("..", at)) != std::string::npos;)
+        safe[at] = '_';
+    return safe;
 }
 
 } // namespace
+
+std::string CopyPhys(const DeviceFacts& facts)
+{
+    return kCopyPhysPrefix + (facts.bus.empty() ? std::string("none") : SafePhysWord(facts.bus)) +
+           "/" + SafePhysWord(facts.phys);
+}
 
 std::string CopyName(const DeviceFacts& facts)
 {
@@ -51,8 +69,9 @@ bool HasAnyHighResolution(const libevdev* device)
 }
 
 MouseCopy::MouseCopy(libevdev* source, const DeviceFacts& facts, bool highResolution)
-    : fSource(facts.node), fFd(OpenUinput()), fHighResolution(highResolution),
-      fRepeats(libevdev_has_event_type(source, EV_REP)), fName(CopyName(facts)), fOut(fFd.Get())
+    : fSource(facts.node), fMark(kCopyMarks, CopyPhys(facts)), fFd(OpenUinput()),
+      fHighResolution(highResolution), fRepeats(libevdev_has_event_type(source, EV_REP)),
+      fName(CopyName(facts)), fOut(fFd.Get())
 {
     libevdev_set_name(source, fName.c_str());
     // Horizontal steps must reach applications from a mouse without a

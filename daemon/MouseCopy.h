@@ -3,6 +3,7 @@
 #ifndef SPINDREL_DAEMON_MOUSE_COPY_H
 #define SPINDREL_DAEMON_MOUSE_COPY_H
 
+#include "daemon/CopyMark.h"
 #include "daemon/Descriptor.h"
 #include "daemon/DeviceRole.h"
 #include "evdev/EventPump.h"
@@ -19,6 +20,12 @@ constexpr size_t kMaxCopyName = 79;
 // character's start, or its ids when it has none (uinput refuses an empty
 // name).
 std::string CopyName(const DeviceFacts& facts);
+
+// The phys a copy gets: kCopyPhysPrefix, the device's bus ("none" without
+// one) and its own phys, each cut to 64 bytes, every byte that is not
+// printable ASCII or is a space an underscore, and the first dot of a ".."
+// too.
+std::string CopyPhys(const DeviceFacts& facts);
 
 // Whether libevdev has read a high-resolution wheel code on the device.
 bool HasAnyHighResolution(const libevdev* device);
@@ -59,6 +66,7 @@ class MouseCopy
     void TurnRepeatOff();
 
     std::string fSource; // the device's node, for messages
+    CopyMark fMark;      // before the copy is made, gone after it
     Descriptor fFd;
     libevdev_uinput* fCopy = nullptr;
     bool fHighResolution;

@@ -3,9 +3,11 @@
 // state it reads from the kernel's bitmaps.
 #include "command/LinuxFile.h"
 #include "command/PluggedDevices.h"
+#include "daemon/CopyMark.h"
 #include "daemon/DeviceError.h"
 #include "daemon/DeviceRole.h"
 #include "daemon/KernelModifiers.h"
+#include "daemon/MouseCopy.h"
 #include "daemon/RuntimeFolder.h"
 #include "daemon/UdevFacts.h"
 #include "harness/RunCommand.h"
@@ -19,6 +21,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -487,4 +492,44 @@ TEST(DaemonState, DevicesListsInNodeOrderEachCopyAfterItsMouse)
                                                "/dev/input/event1", "/dev/input/event2",
                                                "/dev/input/event10", "/dev/input/event12"}))
         << listed.out;
+}
+
+// A device chooses its phys: its copy's is one word of printable text.
+TEST(DeviceRole, ACopysPhysIsOneWordOfPrintableText)
+{
+    DeviceFacts facts = Mouse();
+    facts.phys = "usb-\n\x1b[2J phys\xc3\xa9";
+    EXPECT_EQ(CopyPhys(facts), "spindrel/usb/usb-__[2J_phys__");
+    facts.bus = "";
+    facts.phys = std::string(100, 'a');
+    EXPECT_EQ(CopyPhys(facts), "spindrel/none/" + std::string(64, 'a'));
+}
+
+// A copy's mark stands while any copy of its phys lives, and goes with the
+// last, its folders with it; the udev rule looks where the daemon marks.
+TEST(DeviceRole, ACopysMarkStandsWhileACopyOfItsPhysLives)
+{
+    TempDir dir;
+    const std::string marks = dir.Path("copies");
+    const std::string phys = "spindrel/usb/usb-0000:00:14.0-2/input0";
+    const auto marked = [&] {
+        struct stat status;
+        return stat((marks + "/" + phys).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    };
+    {
+        auto mouse = std::make_unique<CopyMark>(marks, phys);
+        {
+            const CopyMark wheel(marks, phys);
+            EXPECT_TRUE(marked());
+        }
+        EXPECT_TRUE(marked()) << "the mouse's copy still lives";
+        mouse.reset();
+        EXPECT_FALSE(marked());
+    }
+    EXPECT_NE(access((marks + "/spindrel").c_str(), F_OK), 0) << "the folders it made are gone";
+
+    std::ifstream rules(SPINDREL_SOURCE "/daemon/61-spindrel.rules");
+    const std::string text((std::istreambuf_iterator<char>(rules)), {});
+    EXPECT_NE(text.find(std::string("TEST!=\"") + kCopyMarks + "/$attr{phys}\""),
+              std::string::npos);
 }

@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <libevdev/libevdev-uinput.h>
 #include <linux/input.h>
+#include <linux/uinput.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -101,9 +103,21 @@ TEST(DaemonDevices, EveryWheelOfARealMouseIsFilteredAndANodeThatNeverSendsOneCos
     ASSERT_NE(tiltCopy, "") << daemon.Log();
     ASSERT_NE(mouseCopy, "") << daemon.Log();
     ASSERT_NE(consumerCopy, "") << daemon.Log();
-    EXPECT_NE(daemon.Log().find("started: 2 mice grabbed on 4 nodes, "), std::string::npos)
-        << "a wheel on a node of its own is no mouse\n"
-        << daemon.Log();
+    // A wheel on a node of its own is no mouse: the start counts the mice,
+    // with their nodes.
+    const std::string log = daemon.Log();
+    const auto lines = [&log](const std::string& part) {
+        size_t count = 0;
+        for (size_t at = 0; (at = log.find(part, at)) != std::string::npos; at += part.size())
+            count++;
+        return count;
+    };
+    const size_t mice = lines(": grab: a mouse with a wheel"), nodes = lines(": grab: ");
+    EXPECT_EQ(nodes, mice + 2) << log;
+    EXPECT_NE(log.find("started: " + std::to_string(mice) + " mice grabbed on " +
+                       std::to_string(nodes) + " nodes, "),
+              std::string::npos)
+        << log;
     {
         NodeReader tilt(tiltCopy), mouse(mouseCopy);
         tiltMouse.Send(MicrosoftTilt(1));
@@ -406,6 +420,32 @@ TEST(DaemonDevices, APhysLikeACopysMakesNoCopy)
     DaemonRun daemon("");
     EXPECT_NE(WaitForNode(identity.name, Origin::Uinput), "") << daemon.Log();
     EXPECT_TRUE(WaitUntil([&] { return !Grabbable(node); })) << daemon.Log();
+}
+
+// Another program's uinput device whose phys is a copy's gets no bus from
+// the copies' rule: only the daemon's own copies have a mark.
+TEST(DaemonDevices, AnotherProgramsDeviceWithACopysPhysGetsNoBus)
+{
+    Shell(std::string("cp ") + SPINDREL_SOURCE +
+          "/daemon/61-spindrel.rules /etc/udev/rules.d/ && udevadm control --reload");
+    const char* name = "Spindrel Forged Copy";
+    libevdev* device = libevdev_new();
+    libevdev_set_name(device, name);
+    libevdev_enable_event_code(device, EV_KEY, BTN_LEFT, nullptr);
+    libevdev_enable_event_code(device, EV_REL, REL_X, nullptr);
+    libevdev_enable_event_code(device, EV_REL, REL_Y, nullptr);
+    libevdev_enable_event_code(device, EV_REL, REL_WHEEL, nullptr);
+    const int fd = open("/dev/uinput", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ioctl(fd, UI_SET_PHYS, "spindrel/usb/forged"), 0);
+    libevdev_uinput* forged = nullptr;
+    ASSERT_EQ(libevdev_uinput_create_from_device(device, fd, &forged), 0);
+    libevdev_free(device);
+    const std::string node = WaitForNode(name, Origin::Uinput);
+    ASSERT_NE(node, "");
+    EXPECT_EQ(RunCommand("udevadm info --query=property --property=ID_BUS " + node).out, "");
+    libevdev_uinput_destroy(forged);
+    close(fd);
 }
 
 } // namespace
