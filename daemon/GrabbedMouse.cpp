@@ -186,9 +186,9 @@ void GrabbedMouse::Flush()
 
 void GrabbedMouse::ReleaseDue()
 {
-    fFrames.Release(MonotonicNow(), Out());
-    Flush();
-    ArmRelease();
+    // The frames the kernel queued meanwhile come first: a read lets out
+    // by their stamps what they decide, and then what the clock says.
+    Read();
 }
 
 void GrabbedMouse::ArmRelease()

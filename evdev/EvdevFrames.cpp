@@ -202,8 +202,28 @@ void EvdevFrames::Take(input_event* events, size_t count, Microseconds now, Fram
 {
     fStateAsked = false;
     fRead = now;
-    // What was due goes out before what came after it.
+    TakeFrames(events, count, out);
+    if (fMayHold)
+        NoteLastStamp(events, count);
+    // Only then what the clock says is due: the frames read were queued
+    // before now, and their stamps, not the time they were read at, say
+    // whether the wheel went on within the window (a stall of the reader
+    // lets no jump through).
     Release(now, out);
+}
+
+void EvdevFrames::NoteLastStamp(const input_event* events, size_t count)
+{
+    for (size_t i = count; i-- > 0;) {
+        if (IsFrameEnd(events[i])) {
+            fLastStamp = EventTime(events[i]);
+            return;
+        }
+    }
+}
+
+void EvdevFrames::TakeFrames(input_event* events, size_t count, FrameSink& out)
+{
     size_t at = 0;
     // The frame left unfinished by the last read, an event at a time.
     while (at < count && fLength > 0)
@@ -336,9 +356,12 @@ void EvdevFrames::PutStep(bool vertical, const AxisMove& move, const StageTransi
     if (count == 0)
         return;
     made[count++] = {{}, EV_SYN, SYN_REPORT, 0};
+    // Never stamped before a frame already out: a step let out after the
+    // frames of a late read goes out at the last of them.
+    const Microseconds time = std::max(move.time, fLastStamp);
     for (size_t i = 0; i < count; i++) {
-        made[i].input_event_sec = move.time / 1000000;
-        made[i].input_event_usec = move.time % 1000000;
+        made[i].input_event_sec = time / 1000000;
+        made[i].input_event_usec = time % 1000000;
     }
     if (fTrace != nullptr)
         Trace(Sums{}, made, count, 0, true, seen);

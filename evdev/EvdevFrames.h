@@ -72,6 +72,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 // A wheel frame as the platform's wheel message, before and after: its
@@ -179,6 +180,10 @@ class EvdevFrames final : public EventStage
         bool own;
     };
 
+    // The frames of a read, each held step let out by their stamps.
+    void TakeFrames(input_event* events, size_t count, FrameSink& out);
+    // The stamp of the last frame the events end, into fLastStamp.
+    void NoteLastStamp(const input_event* events, size_t count);
     // The unfinished frame, an event at a time, in fFrame.
     void Add(const input_event& event, FrameSink& out);
     // A frame of the read taken, whole: rewritten where it is, and added to
@@ -257,6 +262,8 @@ class EvdevFrames final : public EventStage
     bool fStateAsked = false;
     uint32 fAsked = 0;
     Microseconds fRead = 0;
+    // Where a stage holds: the stamp of the last frame read whole.
+    Microseconds fLastStamp = std::numeric_limits<Microseconds>::min();
     Sums fSums;
     AxisChain fChains[2];           // horizontal, vertical
     WheelPair<double> fSpeed{0, 0}; // for the trace: each axis's last move's

@@ -546,7 +546,7 @@ TEST_F(Feel, AHeldStepLeavesByEachOfItsWaysAtItsTimeWithItsValue)
         const char* what;
         std::function<void(EvdevFrames&, Gathered&)> act;
         Stream out;
-        Microseconds stamp; // of the step's events
+        Microseconds stamp; // of the first event out
         bool stillHeld;
     } ways[] = {
         {"its timer, at its due time",
@@ -559,12 +559,22 @@ TEST_F(Feel, AHeldStepLeavesByEachOfItsWaysAtItsTimeWithItsValue)
          {},
          0,
          true},
-        {"the clock of the next read, before what that read brings",
+        // Read late, a frame queued within the window could have undone
+        // the step: the clock lets it out only after what the read brings,
+        // at that frame's stamp.
+        {"the clock of the next read, after what that read brings",
          [&take](EvdevFrames& frames, Gathered& to) {
              take(frames, {At(kMove, Ms(30)), At(kSyn, Ms(30))}, Ms(81), to);
          },
-         {::Wheel(-1), kSyn, kMove, kSyn},
-         Ms(20),
+         {kMove, kSyn, ::Wheel(-1), kSyn},
+         Ms(30),
+         false},
+        {"not the clock of a late read whose frame goes on the old way: a jump, dropped",
+         [&take](EvdevFrames& frames, Gathered& to) {
+             take(frames, {At(::Wheel(1), Ms(30)), At(kSyn, Ms(30))}, Ms(2000), to);
+         },
+         {::Wheel(1), kSyn},
+         Ms(30),
          false},
         {"a later frame's stamp past its window, read at once",
          [&take](EvdevFrames& frames, Gathered& to) {
@@ -578,7 +588,7 @@ TEST_F(Feel, AHeldStepLeavesByEachOfItsWaysAtItsTimeWithItsValue)
              take(frames, {At(kMove, Ms(80)), At(kSyn, Ms(80))}, Ms(22), to);
          },
          {kMove, kSyn},
-         0,
+         Ms(80),
          true},
         {"more than a notch back, with the frame that made it so",
          [&take](EvdevFrames& frames, Gathered& to) {
@@ -622,10 +632,12 @@ TEST_F(Feel, AHeldStepLeavesByEachOfItsWaysAtItsTimeWithItsValue)
         way.act(frames, out);
         const Events got = out.Take();
         EXPECT_EQ(Cooked(got), way.out);
-        if (!way.stillHeld) {
+        if (!way.out.empty()) {
             ASSERT_FALSE(got.empty());
             EXPECT_EQ(EventTime(got[0]), way.stamp);
         }
+        for (size_t i = 1; i < got.size(); i++)
+            EXPECT_LE(EventTime(got[i - 1]), EventTime(got[i])) << "stamps never go back";
         EXPECT_EQ(frames.Due().has_value(), way.stillHeld);
     }
 }

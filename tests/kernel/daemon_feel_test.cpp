@@ -142,4 +142,38 @@ TEST(DaemonFeel, AWornWheelsJumpBackNeverReachesLibinput)
     EXPECT_EQ(daemon.Stop(), 0);
 }
 
+// A step back held by the worn-wheel filter, and the wheel going on the old
+// way within the window while the daemon is stopped (load, swapping): the
+// frames queued meanwhile are read before the clock lets anything out, so
+// the jump is dropped as it is without the stall.
+TEST(DaemonFeel, AStallOfTheDaemonLetsNoJumpThrough)
+{
+    SpeedMouse mouse("Spindrel Stalled Wheel", 0x6212);
+    DaemonRun daemon("wheel_debounce 200\n");
+    const std::string copy = WaitForNode(mouse.MouseName(), Origin::Uinput);
+    ASSERT_NE(copy, "") << daemon.Log();
+    for (const bool stalled : {false, true}) {
+        SCOPED_TRACE(stalled ? "stopped 2 s after the step back" : "the control: no stall");
+        LibinputEvents libinput(copy);
+        ASSERT_TRUE(libinput.Ready());
+        mouse.Spin(8);
+        mouse.Device().Send(MouseReport(-1));
+        // Read and held before the stop.
+        std::this_thread::sleep_for(5ms);
+        if (stalled) {
+            ASSERT_EQ(daemon.Signal(SIGSTOP), 0);
+        }
+        mouse.Spin(4);
+        if (stalled) {
+            std::this_thread::sleep_for(2s);
+            ASSERT_EQ(daemon.Signal(SIGCONT), 0);
+        }
+        std::this_thread::sleep_for(500ms);
+        const LibinputScroll scroll = libinput.Stop();
+        EXPECT_EQ(scroll.down, 0) << "no jump back:\n" << scroll.log;
+        EXPECT_EQ(-scroll.vertical, 12.0 * kStep) << scroll.log;
+    }
+    EXPECT_EQ(daemon.Stop(), 0);
+}
+
 } // namespace
