@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -276,40 +278,66 @@ void CheckSelectors(Collector& out, const DeviceBlock& block)
     }
 }
 
-// The earlier block that takes every device of the selector, or null.
-const DeviceBlock* CoveringBlock(const LinuxSettings& host, size_t index, const Selector& later)
-{
-    for (size_t i = 0; i < index; i++) {
-        const DeviceBlock& earlier = *host.Blocks()[i];
-        for (const Selector& one : earlier.Selectors()) {
-            if (Covers(one, later))
-                return &earlier;
-        }
-    }
-    return nullptr;
-}
+// At most this many blocks are told one by one that they can never apply;
+// a count tells the rest.
+const size_t kMostNeverApplies = 20;
 
-void CheckReach(Collector& out, const LinuxSettings& host, size_t index)
+// The first block of each selector's cover key, of the blocks checked so
+// far: what covers a later selector is found at once, however many blocks
+// a file has.
+using CoveringBlocks = std::unordered_map<std::string, const DeviceBlock*>;
+
+// The earlier block that takes every device the block names, or null.
+const DeviceBlock* EarlierTakesAll(const CoveringBlocks& earlier, const DeviceBlock& block)
 {
-    const DeviceBlock& block = *host.Blocks()[index];
     const DeviceBlock* first = nullptr;
     bool any = false;
     for (const Selector& selector : block.Selectors()) {
         if (selector.form == SelectorForm::Bad)
             continue;
         any = true;
-        const DeviceBlock* covering = CoveringBlock(host, index, selector);
+        const DeviceBlock* covering = nullptr;
+        for (const std::string& key : CoveredKeys(selector)) {
+            const auto found = earlier.find(key);
+            // The first in the file, of the blocks that cover it.
+            if (found != earlier.end() &&
+                (covering == nullptr ||
+                 std::less<const char*>()(found->second->Line().name, covering->Line().name)))
+                covering = found->second;
+        }
         if (covering == nullptr)
-            return;
+            return nullptr;
         if (first == nullptr)
             first = covering;
     }
-    if (!any)
-        return;
-    out.Warn(block.Line().name,
-             "this block can never apply: an earlier block takes every device it names "
-             "(the block on line " +
-                 std::to_string(out.LineOf(first->Line().name)) + ")");
+    return any ? first : nullptr;
+}
+
+void CheckReach(Collector& out, const LinuxSettings& host)
+{
+    CoveringBlocks earlier;
+    size_t never = 0;
+    const settings_parameter* firstUntold = nullptr;
+    for (const std::unique_ptr<DeviceBlock>& block : host.Blocks()) {
+        if (const DeviceBlock* first = EarlierTakesAll(earlier, *block)) {
+            if (never++ < kMostNeverApplies) {
+                out.Warn(block->Line().name,
+                         "this block can never apply: an earlier block takes every device it "
+                         "names (the block on line " +
+                             std::to_string(out.LineOf(first->Line().name)) + ")");
+            } else if (firstUntold == nullptr) {
+                firstUntold = &block->Line();
+            }
+        }
+        for (const Selector& selector : block->Selectors()) {
+            if (selector.form != SelectorForm::Bad)
+                earlier.emplace(CoverKey(selector), block.get());
+        }
+    }
+    if (firstUntold != nullptr)
+        out.Warn(firstUntold->name, std::to_string(never - kMostNeverApplies) +
+                                        " more blocks, from this one on, can never apply: "
+                                        "earlier blocks take every device they name");
 }
 
 void CheckBlockNames(Collector& out, const DeviceBlock& block,
@@ -337,7 +365,6 @@ void CheckBlock(Collector& out, const LinuxSettings& host, size_t index,
     const DeviceBlock& block = *host.Blocks()[index];
     CheckWrittenBlock(out, block);
     CheckSelectors(out, block);
-    CheckReach(out, host, index);
     CheckBlockNames(out, block, known);
     // The add-on's keys of the block, read alone, as the top level's are;
     // told by what the block runs.
@@ -358,6 +385,7 @@ void CheckLinuxSettings(Collector& out, const LinuxSettings& host)
     const std::vector<std::string> known = KnownKeys(true);
     for (size_t i = 0; i < host.Blocks().size(); i++)
         CheckBlock(out, host, i, known);
+    CheckReach(out, host);
 }
 
 std::string LinuxKeyList()

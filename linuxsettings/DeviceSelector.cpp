@@ -135,6 +135,30 @@ bool Matches(const Selector& selector, const DeviceIdentity& device)
     return false;
 }
 
+std::string CoverKey(const Selector& earlier)
+{
+    switch (earlier.form) {
+    case SelectorForm::Bad:
+        return "";
+    case SelectorForm::Ids:
+        return "ids " + std::to_string(earlier.vendor) + ":" + std::to_string(earlier.product);
+    case SelectorForm::Node:
+        return (earlier.whole ? "node " : "part ") + earlier.text;
+    default:
+        return std::to_string(static_cast<int>(earlier.form)) + " " + earlier.text;
+    }
+}
+
+std::vector<std::string> CoveredKeys(const Selector& later)
+{
+    if (later.form == SelectorForm::Bad)
+        return {};
+    // A node is covered by its whole path, or by its last part.
+    if (later.form == SelectorForm::Node && later.whole)
+        return {"node " + later.text, "part " + LastPart(later.text)};
+    return {CoverKey(later)};
+}
+
 bool Covers(const Selector& earlier, const Selector& later)
 {
     if (earlier.form != later.form || earlier.form == SelectorForm::Bad)

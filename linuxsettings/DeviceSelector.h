@@ -59,6 +59,13 @@ const char* SelectorFormPlural(SelectorForm form);
 
 bool Matches(const Selector& selector, const DeviceIdentity& device);
 
+// What an earlier selector covers, as a key, and the keys of what would
+// cover a later one: Covers(earlier, later) exactly when CoverKey(earlier)
+// is one of CoveredKeys(later). For finding, among many blocks, the first
+// that covers a selector without trying each. "" and none for a Bad one.
+std::string CoverKey(const Selector& earlier);
+std::vector<std::string> CoveredKeys(const Selector& later);
+
 // Whether every device earlier matches, later matches too: later is of no
 // use after it.
 bool Covers(const Selector& earlier, const Selector& later);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -141,13 +142,13 @@ void MakeLinux(HostRecord& record, const loaded_settings* topLevel, const loaded
 
 } // namespace
 
-DeviceBlock::DeviceBlock(const loaded_settings* handle, const settings_parameter& line)
+DeviceBlock::DeviceBlock(const loaded_settings* topKeys, const settings_parameter& line)
     : fLine(&line)
 {
     for (int32 i = 0; i < line.value_count; i++)
         fSelectors.push_back(ReadSelector(line.values[i]));
     fOwn = ViewOf(line.parameters, line.parameter_count);
-    fMerged.assign(handle->parameters, handle->parameters + handle->parameter_count);
+    fMerged.assign(topKeys->parameters, topKeys->parameters + topKeys->parameter_count);
     // An add-on key whose value does not read leaves the key to the top
     // level: its parameter is left out of the block's part.
     SettingsReadings own;
@@ -165,7 +166,7 @@ DeviceBlock::DeviceBlock(const loaded_settings* handle, const settings_parameter
     fView = ViewOf(fMerged.data(), static_cast<int32>(fMerged.size()));
     fRecord = std::make_unique<HostRecord>(&fView);
     fRecord->inBlock = true;
-    MakeLinux(*fRecord, handle, &fOwn);
+    MakeLinux(*fRecord, topKeys, &fOwn);
 }
 
 bool DeviceBlock::Matches(const DeviceIdentity& device) const
@@ -180,10 +181,18 @@ LinuxSettings::LinuxSettings(loaded_settings* handle)
     MakeLinux(*fTopLevel, handle, nullptr);
     if (handle == nullptr)
         return;
+    // The top level's keys, without its blocks, once for every block: no
+    // add-on key is named device, and a block's reading grows with the keys
+    // alone, however many blocks the file has.
+    std::copy_if(handle->parameters, handle->parameters + handle->parameter_count,
+                 std::back_inserter(fTopKeys), [](const settings_parameter& parameter) {
+                     return std::string_view(parameter.name) != kDeviceBlock;
+                 });
+    fTopKeysView = ViewOf(fTopKeys.data(), static_cast<int32>(fTopKeys.size()));
     for (int32 i = 0; i < handle->parameter_count; i++) {
         const settings_parameter& parameter = handle->parameters[i];
         if (std::string_view(parameter.name) == kDeviceBlock)
-            fBlocks.push_back(std::make_unique<DeviceBlock>(handle, parameter));
+            fBlocks.push_back(std::make_unique<DeviceBlock>(&fTopKeysView, parameter));
     }
 }
 

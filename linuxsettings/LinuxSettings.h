@@ -88,9 +88,9 @@ struct HostRecord
 class DeviceBlock
 {
   public:
-    // Reads the block of line (a top-level device parameter) over the top
-    // level of handle, which must outlive it.
-    DeviceBlock(const loaded_settings* handle, const settings_parameter& line);
+    // Reads the block of line (a top-level device parameter) over topKeys,
+    // the top level's keys without its blocks, which must outlive it.
+    DeviceBlock(const loaded_settings* topKeys, const settings_parameter& line);
     DeviceBlock(const DeviceBlock&) = delete;
     DeviceBlock& operator=(const DeviceBlock&) = delete;
 
@@ -132,6 +132,8 @@ class LinuxSettings
   private:
     const loaded_settings* fHandle;
     std::unique_ptr<HostRecord> fTopLevel;
+    std::vector<settings_parameter> fTopKeys; // the top level, without its blocks
+    loaded_settings fTopKeysView{};           // over fTopKeys
     std::vector<std::unique_ptr<DeviceBlock>> fBlocks;
 };
 

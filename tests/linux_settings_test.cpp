@@ -85,7 +85,13 @@ TEST(DeviceSelector, AnEarlierSelectorCoversThoseItTakesEveryDeviceOf)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.earlier) + " before " + c.later);
-        EXPECT_EQ(Covers(ReadSelector(c.earlier), ReadSelector(c.later)), c.covers);
+        const Selector earlier = ReadSelector(c.earlier), later = ReadSelector(c.later);
+        EXPECT_EQ(Covers(earlier, later), c.covers);
+        // The keys that find a covering block at once say the same.
+        const std::vector<std::string> keys = CoveredKeys(later);
+        EXPECT_EQ(!CoverKey(earlier).empty() &&
+                      std::find(keys.begin(), keys.end(), CoverKey(earlier)) != keys.end(),
+                  c.covers);
     }
 }
 
@@ -224,7 +230,9 @@ TEST(LinuxSettings, AccelerationAndDebounceAreOffUnlessSetAndAFaultInABlockLeave
     EXPECT_EQ(WheelCurveText(faulty.wheel.curve), WheelCurveText(BuiltInCurve()))
         << "a curve at fault in a block is the top level's";
     EXPECT_EQ(faulty.wheel.debounce, 60u);
-    EXPECT_EQ(faulty.keys[kWheelDebounce].parameter, &read.file.Source().Handle()->parameters[1])
+    ASSERT_NE(faulty.keys[kWheelDebounce].parameter, nullptr);
+    EXPECT_EQ(faulty.keys[kWheelDebounce].parameter->name,
+              read.file.Source().Handle()->parameters[1].name)
         << "read from the top level's line";
     const Read topFaults("wheel_acceleration 8:1 4:2\nwheel_debounce 500\n");
     EXPECT_FALSE(topFaults.host.TopLevel().wheel.curve.IsOn()) << "at the top level, off";
@@ -285,6 +293,21 @@ std::vector<std::string> Warnings(const std::string& text, bool host = true)
                        (d.severity == Severity::Note ? "note: " : "") + d.message);
     }
     return said;
+}
+
+// A file of many blocks naming one device: twenty are told, then a count.
+TEST(LinuxDiagnostics, BlocksThatCanNeverApplyAreToldTwentyThenCounted)
+{
+    std::string text;
+    for (int i = 0; i < 1500; i++)
+        text += "device 046d:4082 {\n}\n";
+    const std::vector<std::string> said = Warnings(text);
+    ASSERT_EQ(said.size(), 21u);
+    EXPECT_EQ(said[0], "3:1: this block can never apply: an earlier block takes every device it "
+                       "names (the block on line 1)");
+    EXPECT_EQ(said[19].rfind("41:1: this block can never apply", 0), 0u) << said[19];
+    EXPECT_EQ(said[20], "43:1: 1479 more blocks, from this one on, can never apply: earlier "
+                        "blocks take every device they name");
 }
 
 TEST(LinuxDiagnostics, CheckTellsEachFaultOfABlockWhereItIs)
