@@ -45,10 +45,8 @@ CopyMark::~CopyMark()
 {
     unlink(fFile.c_str());
     // The folders this phys made, from the deepest up, while they are empty:
-    // another copy's file keeps them.
-    for (std::string folder = fFolder; folder.size() > fMarks.size();
-         folder.erase(folder.rfind('/'))) {
-        if (rmdir(folder.c_str()) != 0)
-            break;
-    }
+    // another copy's file keeps them. Cut in place: a destructor allocates
+    // nothing.
+    while (fFolder.size() > fMarks.size() && rmdir(fFolder.c_str()) == 0)
+        fFolder.resize(fFolder.rfind('/'));
 }

@@ -69,7 +69,8 @@ struct Tracked
     Descriptor watched;                     // a keyboard's descriptor
     std::unique_ptr<EventLoop::Watch> keys; // its modifiers' events, where the kernel masks them
     Life life = Life::Left;
-    std::string told; // the failure last told, so that a retry tells only a new one
+    uint64_t generation = 0; // of the settings it runs: fGeneration when placed or rebound
+    std::string told;        // the failure last told, so that a retry tells only a new one
 };
 
 class Daemon
@@ -99,9 +100,10 @@ class Daemon
     // Places every device again with the new ones (the daemon's own copies
     // left out), and does what the placing says: takes the new, lets go
     // and takes again those decided otherwise, rebinds the rest to their
-    // block where it changed, or everywhere when the settings were read
-    // again.
-    void Place(std::vector<DeviceFacts> fresh, bool readAgain);
+    // block where it changed or the settings were read again since. Throws
+    // std::bad_alloc when memory runs out on the way: what is left is done
+    // by the next placing.
+    void Place(std::vector<DeviceFacts> fresh);
     // Takes a device as placed.
     void Consider(const DeviceFacts& facts, const Placed& placed);
     const HostRecord& RecordOf(const Tracked& device) const;
@@ -121,11 +123,20 @@ class Daemon
     // What a watched keyboard's descriptor brings.
     void OnKeys(const std::string& syspath, int fd);
     bool IsCopy(const DeviceFacts& facts) const;
+    // Whether the input device (its sysname, "input7", or its syspath) is
+    // one of the daemon's copies.
+    bool IsCopyInput(const std::string& input) const;
     void OnMouseFailed(const std::string& syspath, const DeviceError& error);
     void OnMouseNoMemory(const std::string& syspath);
     void OnCopyMade(const std::string& syspath);
     void OnUdev();
     void OnSignal(int signal);
+    // Place after settings read again; memory that runs out is told as the
+    // step, and left to the timer.
+    void PlaceAfterReload();
+    void SayNoMemoryReloading();
+    // Writes the verdict of the last reload unless it is written already.
+    void WriteDueVerdict();
     // Tells systemd, when it runs the daemon, READY=1, STATUS=...
     void Notify(const std::string& state);
     void OnRetryWords();
@@ -138,7 +149,10 @@ class Daemon
 
     const DaemonOptions& fOptions;
     DaemonSettings& fSettings;
-    uint64_t fReloads = 0; // answered
+    uint64_t fReloads = 0;    // answered
+    ReloadVerdict fVerdict;   // of the last reload
+    bool fVerdictDue = false; // not written yet
+    uint64_t fGeneration = 0; // the settings that run: one more at each reload that applied
     Descriptor fLock;
     DaemonProcess fProcess;
     std::unique_ptr<EventLoop> fLoop;
@@ -173,6 +187,9 @@ bool Daemon::Start()
                      Printable(fOptions.folder.LockPath()) + ")");
         return false;
     }
+    // What a daemon killed before it could remove it is no record of this
+    // one.
+    fOptions.folder.RemoveState();
     fProcess = ThisProcess();
     fLoop = std::make_unique<EventLoop>();
     fSignals = std::make_unique<EventLoop::Signals>(
@@ -222,7 +239,10 @@ int Daemon::Run()
     }
     for (;;) {
         try {
-            return fLoop->Run([this] { Publish(); });
+            return fLoop->Run([this] {
+                WriteDueVerdict();
+                Publish();
+            });
         } catch (const DeviceError& error) {
             fOptions.say(error.Text());
             return 1;
@@ -279,7 +299,7 @@ void Daemon::List()
                 found.push_back(std::move(*facts));
         }
     }
-    Place(std::move(found), false);
+    Place(std::move(found));
     fRelist = false;
 }
 
@@ -287,12 +307,21 @@ void Daemon::List()
 // node. One that cannot be read is told once, and tried again.
 std::optional<DeviceFacts> Daemon::Read(const std::string& syspath)
 {
-    fConcerned = Printable(syspath);
+    // Memory that runs out while it is read is told of its node when it is
+    // an event node, the only kind the daemon takes, and none of its own
+    // copies; of the step otherwise.
+    const size_t leaf = syspath.rfind('/');
+    const bool eventNode = leaf != std::string::npos && syspath.compare(leaf + 1, 5, "event") == 0;
+    if (eventNode && IsCopyInput(syspath.substr(0, leaf)))
+        return std::nullopt;
+    fConcerned = eventNode ? "/dev/input/" + Printable(syspath.substr(leaf + 1)) : "";
     try {
         std::optional<DeviceFacts> facts = FactsAt(fUdev.get(), syspath);
         fUnread.erase(syspath);
+        fConcerned.clear();
         return facts;
     } catch (const DeviceError& error) {
+        fConcerned.clear();
         if (error.Gone()) {
             fUnread.erase(syspath);
             return std::nullopt;
@@ -307,8 +336,15 @@ std::optional<DeviceFacts> Daemon::Read(const std::string& syspath)
 
 bool Daemon::IsCopy(const DeviceFacts& facts) const
 {
-    return std::any_of(fDevices.begin(), fDevices.end(), [&facts](const auto& known) {
-        return known.second.mouse != nullptr && known.second.mouse->CopyInput() == facts.input;
+    return IsCopyInput(facts.input);
+}
+
+bool Daemon::IsCopyInput(const std::string& input) const
+{
+    // The input device's sysname, or its syspath, which ends in it.
+    const std::string name = input.substr(input.rfind('/') + 1);
+    return std::any_of(fDevices.begin(), fDevices.end(), [&name](const auto& known) {
+        return known.second.mouse != nullptr && known.second.mouse->CopyInput() == name;
     });
 }
 
@@ -317,7 +353,7 @@ const HostRecord& Daemon::RecordOf(const Tracked& device) const
     return device.block != nullptr ? device.block->Record() : fSettings.Current().TopLevel();
 }
 
-void Daemon::Place(std::vector<DeviceFacts> fresh, bool readAgain)
+void Daemon::Place(std::vector<DeviceFacts> fresh)
 {
     // The daemon's own copies are no devices of its.
     fresh.erase(std::remove_if(fresh.begin(), fresh.end(),
@@ -327,13 +363,14 @@ void Daemon::Place(std::vector<DeviceFacts> fresh, bool readAgain)
     std::vector<KnownDevice> known;
     for (const auto& [syspath, device] : fDevices) {
         syspaths.push_back(syspath);
-        known.push_back({&device.facts, Placed{device.block, device.decision}});
+        known.push_back({&device.facts, Placed{device.block, device.decision},
+                         device.generation != fGeneration});
     }
     for (const DeviceFacts& facts : fresh)
         known.push_back({&facts, std::nullopt});
-    const std::vector<PlacingStep> plan = PlanPlacing(
-        known, fOptions.choices, fSettings.Current(),
-        [this](const DeviceBlock* block) { return fSettings.BlockText(block); }, readAgain);
+    const std::vector<PlacingStep> plan =
+        PlanPlacing(known, fOptions.choices, fSettings.Current(),
+                    [this](const DeviceBlock* block) { return fSettings.BlockText(block); });
     for (const PlacingStep& step : plan) {
         if (step.device >= syspaths.size()) {
             Consider(fresh[step.device - syspaths.size()], step.placed);
@@ -357,6 +394,7 @@ void Daemon::Place(std::vector<DeviceFacts> fresh, bool readAgain)
             device.block = step.placed.block;
             if (device.mouse)
                 device.mouse->Rebind(RecordOf(device));
+            device.generation = fGeneration;
         }
     }
 }
@@ -376,6 +414,7 @@ void Daemon::Consider(const DeviceFacts& facts, const Placed& placed)
     device.block = placed.block;
     device.decision = placed.decision;
     device.outcome = device.decision;
+    device.generation = fGeneration;
     // Kept only once taken, so that memory that runs out on the way leaves
     // it to the next listing.
     Tracked& kept = fDevices[facts.syspath] = std::move(device);
@@ -559,7 +598,7 @@ void Daemon::OnMouseFailed(const std::string& syspath, const DeviceError& error)
         // considered again, it is tried again with the others it holds.
         std::unique_ptr<GrabbedMouse> old =
             Forget(syspath, "another program took it before it was grabbed");
-        Place({facts}, false);
+        Place({facts});
         LetGo(std::move(old));
         return;
     }
@@ -620,7 +659,7 @@ void Daemon::OnUdev()
         const auto known = fDevices.find(syspath);
         if (known == fDevices.end()) {
             if (std::optional<DeviceFacts> facts = Read(syspath))
-                Place({std::move(*facts)}, false);
+                Place({std::move(*facts)});
         } else if (known->second.life == Life::Waiting && !Take(known->second)) {
             fDevices.erase(known);
         }
@@ -650,17 +689,62 @@ void Daemon::OnSignal(int signal)
         fLoop->Stop(0);
         return;
     }
-    ReloadVerdict verdict;
-    verdict.number = ++fReloads;
-    verdict.applied = fSettings.Reload(&verdict.told);
-    if (verdict.applied)
-        Place({}, true);
+    // The verdict is due whatever happens on the way: the end of the round
+    // writes it if this cannot.
+    fVerdict.number = ++fReloads;
+    fVerdict.applied = false;
+    fVerdictDue = true;
+    try {
+        fVerdict.told.clear();
+        fVerdict.applied = fSettings.Reload(&fVerdict.told);
+    } catch (const std::bad_alloc&) {
+        // The new settings run only once they are read whole.
+        SayNoMemoryReloading();
+    }
+    if (fVerdict.applied) {
+        fGeneration++;
+        PlaceAfterReload();
+    }
     fChanged = true;
     Notify("STATUS=" + fSettings.Status());
+    WriteDueVerdict();
+}
+
+void Daemon::SayNoMemoryReloading()
+{
+    static const char kTold[] = "out of memory while reading the settings again; the running "
+                                "settings stay";
     try {
-        fOptions.folder.WriteVerdict(verdict);
+        fVerdict.told = kTold;
+        fOptions.say(kTold);
+    } catch (const std::bad_alloc&) {
+        static const char kLine[] = "spindrel: daemon: out of memory\n";
+        const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+        static_cast<void>(written);
+    }
+}
+
+void Daemon::WriteDueVerdict()
+{
+    if (!fVerdictDue)
+        return;
+    try {
+        fOptions.folder.WriteVerdict(fVerdict);
     } catch (const DeviceError& error) {
         fOptions.say(error.Text() + "; spindrel reload cannot tell whether the settings run");
+    }
+    fVerdictDue = false;
+}
+
+void Daemon::PlaceAfterReload()
+{
+    try {
+        Place({});
+    } catch (const std::bad_alloc&) {
+        // The devices not yet placed are stale: the timer places them
+        // until it holds, and the verdict is written still.
+        fConcerned.clear();
+        NoMemory("while placing the devices under the settings read again");
     }
 }
 

@@ -56,7 +56,7 @@ std::vector<Placed> PlaceDevices(const std::vector<const DeviceFacts*>& devices,
 
 std::vector<PlacingStep> PlanPlacing(const std::vector<KnownDevice>& devices,
                                      const DeviceChoices& choices, const LinuxSettings& settings,
-                                     const BlockNamer& blockText, bool readAgain)
+                                     const BlockNamer& blockText)
 {
     std::vector<const DeviceFacts*> facts;
     facts.reserve(devices.size());
@@ -73,7 +73,7 @@ std::vector<PlacingStep> PlanPlacing(const std::vector<KnownDevice>& devices,
             move = Move::Take;
         else if (!SameDecision(was->decision, placed[i].decision))
             move = Move::Again;
-        else if (readAgain || was->block != placed[i].block)
+        else if (devices[i].stale || was->block != placed[i].block)
             move = Move::Rebind;
         plan.push_back({i, std::move(placed[i]), move});
     }

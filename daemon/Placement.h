@@ -44,11 +44,13 @@ enum class Move
 };
 
 // A device the daemon has, with how it was placed, or a new one (was
-// empty).
+// empty). stale: it runs settings older than those placed by, read again
+// since it was placed (or while memory ran out before it was rebound).
 struct KnownDevice
 {
     const DeviceFacts* facts;
     std::optional<Placed> was;
+    bool stale = false;
 };
 
 struct PlacingStep
@@ -59,12 +61,11 @@ struct PlacingStep
 };
 
 // Places the devices again (PlaceDevices) and says what to do with each,
-// in the order to do it: the mice first. readAgain says the settings were
-// read again, so that every device kept runs its block anew. Throws
-// std::bad_alloc when memory runs out.
+// in the order to do it: the mice first; a stale device kept runs its block
+// anew. Throws std::bad_alloc when memory runs out.
 std::vector<PlacingStep> PlanPlacing(const std::vector<KnownDevice>& devices,
                                      const DeviceChoices& choices, const LinuxSettings& settings,
-                                     const BlockNamer& blockText, bool readAgain);
+                                     const BlockNamer& blockText);
 
 // "take", "again", "rebind" or "keep", for failure messages and traces.
 const char* MoveName(Move move);

@@ -351,6 +351,7 @@ std::optional<ReloadVerdict> RuntimeFolder::ReadVerdict() const
 void RuntimeFolder::RemoveState() const
 {
     unlink(StatePath().c_str());
+    unlink(VerdictPath().c_str());
 }
 
 std::optional<DaemonState> RuntimeFolder::ReadState() const

@@ -111,6 +111,9 @@ class RuntimeFolder
 
     // Writes the state file. Throws DeviceError.
     void WriteState(const DaemonState& state) const;
+    // Removes the state file and the verdict, the record of a daemon gone:
+    // a verdict numbered by another daemon would answer a reload of this
+    // one.
     void RemoveState() const;
 
     // Reads the state file: it must be a regular file of at most

@@ -116,18 +116,17 @@ std::string Plan(const Row& row, const DeviceChoices& choices, TempDir& dir)
     std::string letters;
     for (size_t i = 0; i < before.size(); i++) {
         if (std::string(row.gone).find(row.before[i]) == std::string::npos) {
-            known.push_back({before[i], was[i]});
+            known.push_back({before[i], was[i], row.readAgain != nullptr});
             letters += row.before[i];
         }
     }
     for (const char* c = row.plugged; *c != '\0'; c++) {
-        known.push_back({&Devices().at(*c), std::nullopt});
+        known.push_back({&Devices().at(*c), std::nullopt, false});
         letters += *c;
     }
 
     std::ostringstream steps;
-    for (const PlacingStep& step :
-         PlanPlacing(known, choices, now.Linux(), namer(now), row.readAgain != nullptr)) {
+    for (const PlacingStep& step : PlanPlacing(known, choices, now.Linux(), namer(now))) {
         steps << (steps.tellp() > 0 ? " " : "") << letters[step.device] << ':'
               << MoveName(step.move) << ':' << RoleName(step.placed.decision.role) << ':'
               << Where(now, step.placed.block);

@@ -42,6 +42,11 @@ const char kSettings[] = "/tmp/sweep.settings";
 const char kLog[] = "/tmp/sweep.log";
 const char kStacks[] = "/tmp/sweep.stacks";
 const char kStarted[] = "spindrel: daemon: started:";
+// The settings of a start, and those read again: mouse A ignored, so that a
+// reload lets it go.
+const char kStart[] = "invert_vertical yes\nspeedup_factor 4\naccel_key B_OPTION_KEY\n";
+const char kIgnoring[] = "invert_vertical yes\ndevice \"Spindrel Sweep Mouse A\" {\n"
+                         "  ignore yes\n}\n";
 
 std::string Preload()
 {
@@ -106,8 +111,7 @@ class AllocationSweep : public ::testing::Test
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(InGuest()) << "this test runs in the kernel bed: tests/kernel/bed";
-        WriteGuestFile(kSettings,
-                       "invert_vertical yes\nspeedup_factor 4\naccel_key B_OPTION_KEY\n");
+        WriteGuestFile(kSettings, kStart);
         for (const HidIdentity& mouse : kMice)
             fDevices.push_back(std::make_unique<UhidDevice>(mouse, MouseDescriptor(kShape)));
         for (const HidIdentity& keyboard : kKeyboards)
@@ -294,6 +298,91 @@ TEST_F(AllocationSweep, AMousePluggedInLaterIsTakenOrToldLeft)
         EXPECT_TRUE(TakenOrToldLeft({kMice[0], kMice[1]})) << FailedStack();
         daemon.Signal(SIGTERM);
         EXPECT_EQ(daemon.Wait(), 0) << ReadFile(kLog);
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
+// Whether a line of the log that tells memory running out names a device
+// plugged in, or the step: never a node the daemon takes no part in.
+::testing::AssertionResult OutOfMemoryNamesWhatItIsAbout()
+{
+    std::istringstream lines(ReadFile(kLog));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("out of memory") == std::string::npos)
+            continue;
+        if (line.find("/sys/") != std::string::npos ||
+            (line.find(" while ") == std::string::npos &&
+             line.find("spindrel: daemon: /dev/input/event") != 0))
+            return ::testing::AssertionFailure() << "about nothing it takes: " << line;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A reload at each call stack of its own that allocates: its verdict is
+// given, the roles end as the settings read again say (the mouse they
+// ignore let go, on the timer if memory ran out on the way), and what is
+// told names a device or the step.
+TEST_F(AllocationSweep, AReloadEndsInTheRolesTheSettingsGiveWithItsVerdict)
+{
+    const std::string reload = std::string(SPINDREL_COMMAND) + " reload --pid ";
+    WriteGuestFile(kLog, "");
+    std::vector<std::string> reloading;
+    {
+        WriteGuestFile(kSettings, kStart);
+        Started recording(Daemon({std::string("SPINDREL_ALLOCATION_STACKS=") + kStacks}), kLog);
+        ASSERT_TRUE(WaitUntil([] { return Logged(kStarted); }, 20s)) << ReadFile(kLog);
+        recording.Signal(SIGUSR1);
+        WriteGuestFile(kSettings, kIgnoring);
+        ASSERT_EQ(RunCommand(reload + std::to_string(recording.Pid()) + " 2>&1").status, 0)
+            << ReadFile(kLog);
+        recording.Signal(SIGUSR1);
+        ASSERT_TRUE(WaitUntil([] {
+            const std::string stacks = ReadFile(kStacks);
+            return std::count(stacks.begin(), stacks.end(), 'm') >= 2;
+        }));
+        recording.Signal(SIGTERM);
+        ASSERT_EQ(recording.Wait(), 0);
+        const std::vector<std::vector<std::string>> parts = StackParts();
+        ASSERT_GE(parts.size(), 3u);
+        const std::set<std::string> start(parts[0].begin(), parts[0].end());
+        for (const std::string& key : parts[1]) {
+            if (start.count(key) == 0)
+                reloading.push_back(key);
+        }
+    }
+    std::printf("a reload: %zu call stacks of its own\n", reloading.size());
+    for (const std::string& key : reloading) {
+        SCOPED_TRACE(key);
+        std::remove(kFailed);
+        WriteGuestFile(kLog, "");
+        WriteGuestFile(kSettings, kStart);
+        Started daemon(Daemon({"SPINDREL_FAIL_STACK=" + key, "SPINDREL_FAIL_ARMED_BY_SIGNAL=1",
+                               std::string("SPINDREL_FAILED_STACK_FILE=") + kFailed}),
+                       kLog);
+        ASSERT_TRUE(WaitUntil([] { return Logged(kStarted); }, 20s)) << ReadFile(kLog);
+        ASSERT_TRUE(WaitUntil([] { return CountNodes(kMice[0].name) == 2; }, 5s));
+        daemon.Signal(SIGUSR1);
+        WriteGuestFile(kSettings, kIgnoring);
+        const CommandResult verdict = RunCommand(reload + std::to_string(daemon.Pid()) + " 2>&1");
+        EXPECT_EQ(verdict.out.find("gave no verdict"), std::string::npos)
+            << verdict.out << ReadFile(kLog) << FailedStack();
+        // Refused, the running settings stay: mouse A keeps its copy; taken,
+        // it is let go, at once or on the timer.
+        if (verdict.status == 0) {
+            EXPECT_TRUE(WaitUntil([] { return Gone(kMice[0]); }, 15s))
+                << "the mouse the settings ignore is let go\n"
+                << ReadFile(kLog) << FailedStack();
+        } else {
+            EXPECT_NE(verdict.out.find("the running settings stay"), std::string::npos)
+                << verdict.out;
+            EXPECT_EQ(CountNodes(kMice[0].name), 2u) << ReadFile(kLog);
+        }
+        EXPECT_TRUE(OutOfMemoryNamesWhatItIsAbout()) << ReadFile(kLog) << FailedStack();
+        EXPECT_FALSE(daemon.Ended()) << ReadFile(kLog);
+        daemon.Signal(SIGTERM);
+        EXPECT_EQ(daemon.Wait(), 0) << ReadFile(kLog);
+        WriteGuestFile(kSettings, kStart);
         if (::testing::Test::HasFailure())
             return;
     }
