@@ -93,7 +93,7 @@ std::string MissingDefaultSentence(const VerbSpec& verb)
 {
     return std::string(" When that default file is not there, ") + verb.name +
            (verb.missingDefaultIsAnError ? " reports it as an error."
-                                         : " runs with the built-in settings and says nothing.");
+                                         : " runs with the built-in settings.");
 }
 
 } // namespace
