@@ -83,6 +83,7 @@ class Daemon
     {
         // Every copy goes, its buttons released and its mouse ungrabbed.
         fDevices.clear();
+        fRetired.clear();
         if (fLock.Valid())
             fOptions.folder.RemoveState();
     }
@@ -158,6 +159,9 @@ class Daemon
     std::unique_ptr<EventLoop> fLoop;
     std::unique_ptr<EventLoop::Signals> fSignals;
     std::unique_ptr<EventLoop::Timer> fRetry;
+    // Copies of mice let go, destroyed a while after their last frame.
+    std::vector<std::unique_ptr<MouseCopy>> fRetired;
+    std::unique_ptr<EventLoop::Timer> fRetire;
     std::unique_ptr<EventLoop::Watch> fMonitorWatch;
     KernelModifiers fModifiers;
     UdevPointer<udev> fUdev;
@@ -198,6 +202,8 @@ bool Daemon::Start()
     fRetry = std::make_unique<EventLoop::Timer>(
         *fLoop, [this] { OnRetryWords(); }, [this] { NoMemory("while trying again"); });
     fRetry->Every(Microseconds{kRetrySeconds} * 1000000);
+    fRetire = std::make_unique<EventLoop::Timer>(
+        *fLoop, [this] { fRetired.clear(); }, [this] { NoMemory("while removing copies"); });
 
     // The monitor first, then the list: a device plugged in between is in
     // one or the other.
@@ -579,8 +585,19 @@ std::unique_ptr<GrabbedMouse> Daemon::Forget(const std::string& syspath, const c
 
 void Daemon::LetGo(std::unique_ptr<GrabbedMouse> mouse)
 {
-    if (mouse)
-        Publish();
+    if (!mouse)
+        return;
+    Publish();
+    std::unique_ptr<MouseCopy> copy = mouse->Retire();
+    mouse.reset();
+    // The copy goes a while later, its last frame read, off the path of a
+    // reload and of the frames; at once when memory cannot hold it.
+    try {
+        fRetired.push_back(std::move(copy));
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    fRetire->At(MonotonicNow() + Microseconds{kRetiredCopyMilliseconds} * 1000);
 }
 
 void Daemon::OnMouseFailed(const std::string& syspath, const DeviceError& error)

@@ -1,5 +1,6 @@
 #include "daemon/GrabbedMouse.h"
 
+#include "daemon/Timing.h"
 #include "text/SafeText.h"
 
 #include <fcntl.h>
@@ -64,6 +65,8 @@ GrabbedMouse::GrabbedMouse(EventLoop& loop, const DeviceFacts& facts, const Host
             loop, [this] { Guarded(&GrabbedMouse::RemakeCopy); }, fHandlers.noMemory);
         fReleaseSoon = std::make_unique<EventLoop::Timer>(
             loop, [this] { Guarded(&GrabbedMouse::ReleaseDue); }, fHandlers.noMemory);
+        fRetireOld = std::make_unique<EventLoop::Timer>(
+            loop, [this] { fOldCopy.reset(); }, fHandlers.noMemory);
     } catch (...) {
         fCopy.reset();
         libevdev_free(fSource);
@@ -80,7 +83,22 @@ GrabbedMouse::~GrabbedMouse()
         libevdev_grab(fSource, LIBEVDEV_UNGRAB);
     }
     fCopy.reset();
+    fOldCopy.reset();
     libevdev_free(fSource);
+}
+
+std::unique_ptr<MouseCopy> GrabbedMouse::Retire()
+{
+    fSourceWatch.reset();
+    fCopyWatch.reset();
+    fRemakeSoon.reset();
+    fReleaseSoon.reset();
+    if (fGrabbed) {
+        ReleaseKeys();
+        libevdev_grab(fSource, LIBEVDEV_UNGRAB);
+        fGrabbed = false;
+    }
+    return std::move(fCopy);
 }
 
 bool GrabbedMouse::WantsHighResolution() const
@@ -122,6 +140,9 @@ void GrabbedMouse::RemakeCopy()
     fFrames.Release(kEveryStep, Out());
     Flush();
     fCopyWatch.reset();
+    // The old copy stays a while, so that its last frame is read.
+    fOldCopy = std::move(fCopy);
+    fRetireOld->At(MonotonicNow() + Microseconds{kRetiredCopyMilliseconds} * 1000);
     fCopy = std::move(copy);
     WatchCopy();
     fFrames.Rebind(fRecord->filter, fRecord->wheel, Resolution());

@@ -48,6 +48,13 @@ class GrabbedMouse
     GrabbedMouse& operator=(const GrabbedMouse&) = delete;
 
     int SourceFd() const { return fSourceFd.Get(); }
+    // Lets the device go at once: nothing of it is watched any more, what
+    // is held on the copy is released and the device ungrabbed. Returns the
+    // copy, to be destroyed a while later (kRetiredCopyMilliseconds); the
+    // mouse is then only to be destroyed. Throws nothing: a release that
+    // cannot be written leaves nothing to mend.
+    std::unique_ptr<MouseCopy> Retire();
+
     const std::string& CopyInput() const { return fCopy->Input(); }
     const std::string& CopyName() const { return fCopy->Name(); }
     const std::string& CopyNode() const { return fCopy->Node(); }
@@ -92,11 +99,12 @@ class GrabbedMouse
     Descriptor fSourceFd;
     libevdev* fSource = nullptr;
     std::unique_ptr<MouseCopy> fCopy;
+    std::unique_ptr<MouseCopy> fOldCopy; // the one a new copy replaced, for a while
     bool fGrabbed = false;
     bool fRemake = false; // the record wants another copy
     EvdevFrames fFrames;
     std::unique_ptr<EventLoop::Watch> fSourceWatch, fCopyWatch;
-    std::unique_ptr<EventLoop::Timer> fRemakeSoon, fReleaseSoon;
+    std::unique_ptr<EventLoop::Timer> fRemakeSoon, fReleaseSoon, fRetireOld;
     static constexpr Microseconds kEveryStep = INT64_MAX; // a time every held step is due by
     static constexpr size_t kReadEvents = kMaxFrameEvents;
     input_event fIn[kReadEvents];

@@ -11,4 +11,10 @@ inline constexpr int kRetrySeconds = 10;
 // small file.
 inline constexpr int kVerdictSeconds = 10;
 
+// How long a copy stays after its last frame (the release of what was held
+// on it) before it is destroyed: a reader that polls reads that frame first,
+// and the destruction, which waits on the kernel, is off the path of a
+// reload and of the frames.
+inline constexpr int kRetiredCopyMilliseconds = 100;
+
 #endif // SPINDREL_DAEMON_TIMING_H

@@ -448,4 +448,50 @@ TEST(DaemonDevices, AnotherProgramsDeviceWithACopysPhysGetsNoBus)
     close(fd);
 }
 
+// A mouse let go while a button is held on its copy: the copy's last frame
+// releases it, and a reader that polls every 3 ms reads that frame before
+// the copy goes; four times over, as a reader's luck would have it.
+TEST(DaemonDevices, ACopyLetGoReleasesWhatIsHeldOnItBeforeItGoes)
+{
+    const HidIdentity identity{"Spindrel Let Go Mouse", BUS_USB, 0x1d50, 0x61e9, 1};
+    const MouseShape shape{3, true, false};
+    UhidDevice mouse(identity, MouseDescriptor(shape));
+    ASSERT_NE(WaitForNode(identity.name, Origin::Uhid), "");
+    const std::string taken = "# every mouse\n";
+    const std::string ignored = "device \"" + identity.name + "\" {\n  ignore yes\n}\n";
+    DaemonRun daemon(taken);
+    for (int round = 0; round < 4; round++) {
+        SCOPED_TRACE(round);
+        const std::string copy = WaitForNode(identity.name, Origin::Uinput);
+        ASSERT_NE(copy, "") << daemon.Log();
+        const int fd = open(copy.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        mouse.Send(MouseReport{1}.Bytes(shape)); // the left button down
+        ASSERT_TRUE(WaitUntil([fd] {
+            unsigned char keys[KEY_MAX / 8 + 1] = {};
+            return ioctl(fd, EVIOCGKEY(sizeof keys), keys) >= 0 && (keys[BTN_LEFT / 8] & 1) != 0;
+        })) << "held on the copy";
+        ASSERT_TRUE(daemon.Reload(ignored));
+        bool released = false;
+        for (;;) {
+            input_event event;
+            const ssize_t got = read(fd, &event, sizeof event);
+            if (got == sizeof event) {
+                released |= event.type == EV_KEY && event.code == BTN_LEFT && event.value == 0;
+                continue;
+            }
+            if (got < 0 && errno == EAGAIN) {
+                std::this_thread::sleep_for(3ms);
+                continue;
+            }
+            break; // ENODEV: the copy is gone
+        }
+        close(fd);
+        EXPECT_TRUE(released) << "the release was read before the copy went";
+        mouse.Send(MouseReport{0}.Bytes(shape));
+        ASSERT_TRUE(daemon.Reload(taken));
+    }
+    EXPECT_EQ(daemon.Stop(), 0);
+}
+
 } // namespace
