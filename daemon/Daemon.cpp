@@ -7,6 +7,7 @@
 #include "daemon/UdevFacts.h"
 #include "linuxsettings/LinuxSettings.h"
 #include "text/SafeText.h"
+#include "text/Suggestion.h"
 
 #include <fcntl.h>
 #include <libudev.h>
@@ -135,6 +136,10 @@ class Daemon
     // Place after settings read again; memory that runs out is told as the
     // step, and left to the timer.
     void PlaceAfterReload();
+    // Tells each block of the settings that names no device the daemon
+    // knows, with the closest name or ids of those it knows: a name that
+    // misses by a word runs the top level, silently otherwise.
+    void NoteBlocksThatNameNothing();
     void SayNoMemoryReloading();
     // Writes the verdict of the last reload unless it is written already.
     void WriteDueVerdict();
@@ -224,6 +229,7 @@ bool Daemon::Start()
         *fLoop, udev_monitor_get_fd(fMonitor.get()), [this] { OnUdev(); },
         [this] { NoMemory("while reading udev's reports"); });
     List();
+    NoteBlocksThatNameNothing();
     return true;
 }
 
@@ -721,10 +727,40 @@ void Daemon::OnSignal(int signal)
     if (fVerdict.applied) {
         fGeneration++;
         PlaceAfterReload();
+        NoteBlocksThatNameNothing();
     }
     fChanged = true;
     Notify("STATUS=" + fSettings.Status());
     WriteDueVerdict();
+}
+
+void Daemon::NoteBlocksThatNameNothing()
+{
+    // As many as check tells of the blocks that can never apply.
+    const size_t kMostTold = 20;
+    std::vector<std::string> known;
+    for (const auto& [syspath, device] : fDevices) {
+        known.push_back(device.facts.name);
+        known.push_back(IdsText(device.facts));
+    }
+    size_t unnamed = 0;
+    for (const std::unique_ptr<DeviceBlock>& block : fSettings.Current().Blocks()) {
+        const bool names = std::any_of(fDevices.begin(), fDevices.end(), [&](const auto& one) {
+            return block->Matches(IdentityOf(one.second.facts));
+        });
+        if (names || unnamed++ >= kMostTold)
+            continue;
+        std::string closest;
+        for (const Selector& selector : block->Selectors()) {
+            if (closest.empty() && selector.form != SelectorForm::Bad)
+                closest = Suggest(selector.text, known);
+        }
+        fOptions.say(fSettings.BlockText(block.get()) + " names no device plugged in now" +
+                     (closest.empty() ? "" : " (closest: " + Quoted(closest) + ")"));
+    }
+    if (unnamed > kMostTold)
+        fOptions.say(std::to_string(unnamed - kMostTold) +
+                     " more blocks name no device plugged in now");
 }
 
 void Daemon::SayNoMemoryReloading()

@@ -247,12 +247,19 @@ size_t InJournal(const std::string& text)
 
 TEST_F(Service, AReloadAppliesAGoodEditAndFailsOnABrokenOne)
 {
-    // A good edit, with a warning the status line counts.
-    WriteGuestFile(kSettings, "invert_vertical no\nspeedup_factor 5\nwheel_sped 2\n");
+    // A good edit, with a warning the status line counts, and a block whose
+    // name misses by a letter.
+    WriteGuestFile(kSettings, "invert_vertical no\nspeedup_factor 5\nwheel_sped 2\n"
+                              "device \"Spindrel Service Mous\" {\n  wheel_speed 2\n}\n");
     Shell("systemctl reload spindrel");
     EXPECT_EQ(NotchUp(), fWheelUp) << Journal();
     EXPECT_EQ(Status(), std::string("running the settings of ") + kSettings +
                             " (1 warning: spindrel check)\n");
+    EXPECT_EQ(InJournal("the block on line 4 (device \"Spindrel Service Mous\") names no device "
+                        "plugged in now (closest: \"" +
+                        kMouse.name + "\")"),
+              1u)
+        << Journal();
 
     WriteGuestFile(kSettings, "invert_vertical yes\ndevice {\n");
     const CommandResult refused = RunCommand("systemctl reload spindrel 2>&1");
