@@ -72,7 +72,7 @@ Outcome Run(const TempDir& dir, const std::vector<std::string>& arguments, const
 struct Invocation
 {
     std::vector<std::string> arguments;
-    std::string input;                    // a file for standard input
+    std::string input;                         // a file for standard input
     std::vector<std::string> environment = {}; // before the test's own
 };
 
