@@ -6,6 +6,45 @@
 #include "diagnostics/SettingsDiagnostics.h"
 #include "text/SafeText.h"
 
+#ifdef SPINDREL_DAEMON
+#include "command/PluggedDevices.h"
+#include "daemon/DeviceError.h"
+
+#include <unistd.h>
+#endif
+
+namespace {
+
+#ifdef SPINDREL_DAEMON
+// On a terminal, where input devices can be read: each block that names
+// none of the devices plugged in now, with the closest of their names. Not
+// where the output is kept (a script, a log): the devices are this
+// machine's, not the file's.
+void NoteBlocksThatNameNothing(Console& console, const LinuxFile& file)
+{
+    if (!isatty(STDERR_FILENO) || file.Linux().Blocks().empty())
+        return;
+    std::vector<DeviceFacts> found;
+    try {
+        ReadPluggedDevices(console, &found);
+    } catch (const DeviceError&) {
+        return;
+    }
+    if (found.empty())
+        return;
+    std::vector<const DeviceFacts*> devices;
+    for (const DeviceFacts& facts : found)
+        devices.push_back(&facts);
+    for (const std::string& line :
+         BlocksThatNameNothing(file.Linux(), devices,
+                               [&file](const DeviceBlock* block) { return file.BlockText(block); }))
+        console.Err(FormatDiagnostic(file.Source().Name(), nullptr, Severity::Note, line,
+                                     console.Colours()));
+}
+#endif
+
+} // namespace
+
 int RunCheck(Invocation& invocation)
 {
     Console& console = invocation.console;
@@ -18,6 +57,10 @@ int RunCheck(Invocation& invocation)
     const size_t warnings =
         ReportDiagnostics(console, file, addon ? nullptr : &host.Linux(), quiet);
     NoteMissingDefault(console, file, choice);
+#ifdef SPINDREL_DAEMON
+    if (!addon && !quiet && file.Taken())
+        NoteBlocksThatNameNothing(console, host);
+#endif
     if (!quiet) {
         // The add-on and the daemon take or refuse a file alike.
         const char* reader = addon ? "the add-on" : "spindrel daemon";

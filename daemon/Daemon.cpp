@@ -7,7 +7,6 @@
 #include "daemon/UdevFacts.h"
 #include "linuxsettings/LinuxSettings.h"
 #include "text/SafeText.h"
-#include "text/Suggestion.h"
 
 #include <fcntl.h>
 #include <libudev.h>
@@ -736,31 +735,14 @@ void Daemon::OnSignal(int signal)
 
 void Daemon::NoteBlocksThatNameNothing()
 {
-    // As many as check tells of the blocks that can never apply.
-    const size_t kMostTold = 20;
-    std::vector<std::string> known;
-    for (const auto& [syspath, device] : fDevices) {
-        known.push_back(device.facts.name);
-        known.push_back(IdsText(device.facts));
-    }
-    size_t unnamed = 0;
-    for (const std::unique_ptr<DeviceBlock>& block : fSettings.Current().Blocks()) {
-        const bool names = std::any_of(fDevices.begin(), fDevices.end(), [&](const auto& one) {
-            return block->Matches(IdentityOf(one.second.facts));
-        });
-        if (names || unnamed++ >= kMostTold)
-            continue;
-        std::string closest;
-        for (const Selector& selector : block->Selectors()) {
-            if (closest.empty() && selector.form != SelectorForm::Bad)
-                closest = Suggest(selector.text, known);
-        }
-        fOptions.say(fSettings.BlockText(block.get()) + " names no device plugged in now" +
-                     (closest.empty() ? "" : " (closest: " + Quoted(closest) + ")"));
-    }
-    if (unnamed > kMostTold)
-        fOptions.say(std::to_string(unnamed - kMostTold) +
-                     " more blocks name no device plugged in now");
+    std::vector<const DeviceFacts*> devices;
+    for (const auto& [syspath, device] : fDevices)
+        devices.push_back(&device.facts);
+    for (const std::string& line :
+         BlocksThatNameNothing(fSettings.Current(), devices, [this](const DeviceBlock* block) {
+             return fSettings.BlockText(block);
+         }))
+        fOptions.say(line);
 }
 
 void Daemon::SayNoMemoryReloading()

@@ -1,5 +1,8 @@
 #include "daemon/Placement.h"
 
+#include "text/SafeText.h"
+#include "text/Suggestion.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -78,6 +81,39 @@ std::vector<PlacingStep> PlanPlacing(const std::vector<KnownDevice>& devices,
         plan.push_back({i, std::move(placed[i]), move});
     }
     return plan;
+}
+
+std::vector<std::string> BlocksThatNameNothing(const LinuxSettings& settings,
+                                               const std::vector<const DeviceFacts*>& devices,
+                                               const BlockNamer& blockText)
+{
+    // As many as check tells of the blocks that can never apply.
+    const size_t kMostTold = 20;
+    std::vector<std::string> known;
+    for (const DeviceFacts* device : devices) {
+        known.push_back(device->name);
+        known.push_back(IdsText(*device));
+    }
+    std::vector<std::string> lines;
+    size_t unnamed = 0;
+    for (const std::unique_ptr<DeviceBlock>& block : settings.Blocks()) {
+        const bool names = std::any_of(devices.begin(), devices.end(), [&](const DeviceFacts* one) {
+            return block->Matches(IdentityOf(*one));
+        });
+        if (names || unnamed++ >= kMostTold)
+            continue;
+        std::string closest;
+        for (const Selector& selector : block->Selectors()) {
+            if (closest.empty() && selector.form != SelectorForm::Bad)
+                closest = Suggest(selector.text, known);
+        }
+        lines.push_back(blockText(block.get()) + " names no device plugged in now" +
+                        (closest.empty() ? "" : " (closest: " + Quoted(closest) + ")"));
+    }
+    if (unnamed > kMostTold)
+        lines.push_back(std::to_string(unnamed - kMostTold) +
+                        " more blocks name no device plugged in now");
+    return lines;
 }
 
 const char* MoveName(Move move)

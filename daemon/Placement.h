@@ -67,6 +67,14 @@ std::vector<PlacingStep> PlanPlacing(const std::vector<KnownDevice>& devices,
                                      const DeviceChoices& choices, const LinuxSettings& settings,
                                      const BlockNamer& blockText);
 
+// What to tell of the blocks that name none of the devices, a line each:
+// "the block on line 70 (device "...") names no device plugged in now
+// (closest: "...")", the closest of the devices' names and ids; twenty at
+// most, then a line that counts the rest. Throws std::bad_alloc.
+std::vector<std::string> BlocksThatNameNothing(const LinuxSettings& settings,
+                                               const std::vector<const DeviceFacts*>& devices,
+                                               const BlockNamer& blockText);
+
 // "take", "again", "rebind" or "keep", for failure messages and traces.
 const char* MoveName(Move move);
 

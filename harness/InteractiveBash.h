@@ -57,13 +57,14 @@ class InteractiveBash
         }
     }
 
-    // Runs a command line and waits until it is done.
-    void Run(const std::string& line)
+    // Runs a command line, waits until it is done, and returns what the
+    // terminal showed meanwhile.
+    std::string Run(const std::string& line)
     {
         static int count = 0;
         const std::string marker = "done-" + std::to_string(++count);
         Type(line + "; echo " + marker.substr(0, 4) + "\"\"" + marker.substr(4) + "\n");
-        ReadUntil(marker + "\r\n");
+        return ReadUntil(marker + "\r\n");
     }
 
     // Types keys on an empty line, then prints readline's line and clears it.

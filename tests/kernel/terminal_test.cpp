@@ -1,5 +1,6 @@
-// The shipped bash completion of --device and --exclude in a real bash, with
-// a device plugged in: its name, quoted as the shell needs, and its ids.
+// A device plugged in, as a user at a terminal meets it: the shipped bash
+// completion of --device and --exclude (its name, quoted as the shell
+// needs, and its ids), and check's note of a block whose name misses it.
 #include "harness/InteractiveBash.h"
 #include "harness/kernel/Guest.h"
 #include "harness/kernel/HidDescriptors.h"
@@ -46,6 +47,25 @@ TEST(Completion, DeviceOptionsOfferThePluggedDevicesSelectors)
             EXPECT_EQ(bash.LineAfter(c.typed), c.line);
         }
     }
+}
+
+// At a terminal, check notes a block that names no device plugged in, with
+// the closest name; in a pipe, where its output is kept, it does not.
+TEST(Check, AtATerminalABlockThatNamesNoDevicePluggedInIsNotedWithTheClosest)
+{
+    ASSERT_TRUE(InGuest()) << "this test runs in the kernel bed: tests/kernel/bed";
+    UhidDevice mouse(kMouse, MouseDescriptor({3, true, false}));
+    ASSERT_NE(WaitForNode(kMouse.name, Origin::Uhid), "");
+    WriteGuestFile("/tmp/missed.settings", "device \"Spindrel Tab Mous\" {\n  wheel_speed 2\n}\n");
+    const std::string note = "note: the block on line 1 (device \"Spindrel Tab Mous\") names no "
+                             "device plugged in now (closest: \"Spindrel Tab Mouse\")";
+    InteractiveBash bash(SPINDREL_COMMAND);
+    ASSERT_TRUE(bash.Started());
+    const std::string shown = bash.Run("NO_COLOR=1 spindrel check /tmp/missed.settings");
+    EXPECT_NE(shown.find(note), std::string::npos) << shown;
+    const std::string piped = bash.Run("spindrel check /tmp/missed.settings 2>&1 | cat");
+    EXPECT_EQ(piped.find("names no device"), std::string::npos) << piped;
+    EXPECT_NE(piped.find("spindrel daemon takes this file"), std::string::npos) << piped;
 }
 
 } // namespace
