@@ -116,8 +116,10 @@ class Daemon
     // Forgets the device, telling why when why is not null, and returns its
     // grabbed mouse, if any, with its copy still there: for LetGo.
     [[nodiscard]] std::unique_ptr<GrabbedMouse> Forget(const std::string& syspath, const char* why);
-    // Writes the record, then lets the mouse go, its copy and grab with it:
-    // whoever sees the copy gone reads what became of the mouse.
+    // Writes the record, then lets the mouse go: released on its copy and
+    // ungrabbed at once, its copy destroyed a while later
+    // (kRetiredCopyMilliseconds). Whoever sees the copy gone reads what
+    // became of the mouse.
     void LetGo(std::unique_ptr<GrabbedMouse> mouse);
     // Forgets a device gone, telling what it no longer is.
     void Unplugged(const std::string& syspath);
