@@ -242,6 +242,10 @@ void GrabbedMouse::Read()
         if (status < 0)
             FailStep(-status, "cannot read " + Printable(fFacts.node));
     }
+    // Only once nothing more waits, what the clock says is due: the stamps
+    // of the frames queued before now decide first whether the wheel went
+    // on within a window, so a stall lets no jump through.
+    fFrames.Release(now, Out());
     // One write for every frame of the read, each whole.
     Flush();
     ArmRelease();

@@ -203,23 +203,6 @@ void EvdevFrames::Take(input_event* events, size_t count, Microseconds now, Fram
     fStateAsked = false;
     fRead = now;
     TakeFrames(events, count, out);
-    if (fMayHold)
-        NoteLastStamp(events, count);
-    // Only then what the clock says is due: the frames read were queued
-    // before now, and their stamps, not the time they were read at, say
-    // whether the wheel went on within the window (a stall of the reader
-    // lets no jump through).
-    Release(now, out);
-}
-
-void EvdevFrames::NoteLastStamp(const input_event* events, size_t count)
-{
-    for (size_t i = count; i-- > 0;) {
-        if (IsFrameEnd(events[i])) {
-            fLastStamp = EventTime(events[i]);
-            return;
-        }
-    }
 }
 
 void EvdevFrames::TakeFrames(input_event* events, size_t count, FrameSink& out)
@@ -241,12 +224,15 @@ void EvdevFrames::TakeFrames(input_event* events, size_t count, FrameSink& out)
         if (fSource == nullptr)
             fModifiers.Observe(event);
         if (IsFrameEnd(event)) {
+            const Microseconds stamp = fMayHold ? EventTime(event) : 0;
             if (sums.wheel || Holding()) {
                 EndFrameInRead(events + frame, at + 1 - frame, sums, out);
                 sums = Sums{};
             } else {
                 Append(events + frame, at + 1 - frame);
             }
+            if (fMayHold)
+                fLastStamp = stamp;
             frame = at + 1;
             continue;
         }
@@ -380,9 +366,12 @@ void EvdevFrames::Add(const input_event& event, FrameSink& out)
         const Sums in = fSums;
         fSums = Sums{};
         fLength = 0;
+        const Microseconds stamp = EventTime(event);
         EndFrame(frame, in, out);
         if (frame.length > 1 || !in.wheel)
             out.Put(frame.events, frame.length);
+        if (fMayHold)
+            fLastStamp = stamp;
         return;
     }
     if (IsWheelEvent(event))

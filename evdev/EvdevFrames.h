@@ -182,8 +182,6 @@ class EvdevFrames final : public EventStage
 
     // The frames of a read, each held step let out by their stamps.
     void TakeFrames(input_event* events, size_t count, FrameSink& out);
-    // The stamp of the last frame the events end, into fLastStamp.
-    void NoteLastStamp(const input_event* events, size_t count);
     // The unfinished frame, an event at a time, in fFrame.
     void Add(const input_event& event, FrameSink& out);
     // A frame of the read taken, whole: rewritten where it is, and added to
@@ -262,7 +260,7 @@ class EvdevFrames final : public EventStage
     bool fStateAsked = false;
     uint32 fAsked = 0;
     Microseconds fRead = 0;
-    // Where a stage holds: the stamp of the last frame read whole.
+    // Where a stage holds: the stamp of the last frame gone through.
     Microseconds fLastStamp = std::numeric_limits<Microseconds>::min();
     Sums fSums;
     AxisChain fChains[2];           // horizontal, vertical

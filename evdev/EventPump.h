@@ -76,11 +76,14 @@ class EventStage
   public:
     // Events in the order they came; now is when they were read. The stage
     // may rewrite them where they are, and puts from there what it can:
-    // they are the caller's read buffer, whose contents are spent.
+    // they are the caller's read buffer, whose contents are spent. What it
+    // holds back goes out by the events' own stamps, never by now.
     virtual void Take(input_event* events, size_t count, Microseconds now, FrameSink& out) = 0;
     // When something held back is due to go out, if anything is.
     virtual std::optional<Microseconds> Due() const { return std::nullopt; }
-    // Puts what is due by now.
+    // Puts what is due by now; for the caller once no more input waits, so
+    // that input queued before now is taken first (a reader that stalled
+    // lets nothing out that the queued frames would have kept).
     virtual void Release(Microseconds now, FrameSink& out)
     {
         static_cast<void>(now), static_cast<void>(out);

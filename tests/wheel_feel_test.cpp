@@ -560,11 +560,12 @@ TEST_F(Feel, AHeldStepLeavesByEachOfItsWaysAtItsTimeWithItsValue)
          0,
          true},
         // Read late, a frame queued within the window could have undone
-        // the step: the clock lets it out only after what the read brings,
-        // at that frame's stamp.
-        {"the clock of the next read, after what that read brings",
+        // the step: the clock lets it out only once the read is taken, as
+        // the reader does when no more input waits, at that frame's stamp.
+        {"the clock once a late read is taken, after what it brings",
          [&take](EvdevFrames& frames, Gathered& to) {
              take(frames, {At(kMove, Ms(30)), At(kSyn, Ms(30))}, Ms(81), to);
+             frames.Release(Ms(81), to);
          },
          {kMove, kSyn, ::Wheel(-1), kSyn},
          Ms(30),
@@ -572,6 +573,7 @@ TEST_F(Feel, AHeldStepLeavesByEachOfItsWaysAtItsTimeWithItsValue)
         {"not the clock of a late read whose frame goes on the old way: a jump, dropped",
          [&take](EvdevFrames& frames, Gathered& to) {
              take(frames, {At(::Wheel(1), Ms(30)), At(kSyn, Ms(30))}, Ms(2000), to);
+             frames.Release(Ms(2000), to);
          },
          {::Wheel(1), kSyn},
          Ms(30),
@@ -644,6 +646,36 @@ TEST_F(Feel, AHeldStepLeavesByEachOfItsWaysAtItsTimeWithItsValue)
 
 // A stream's stamps are any 64 bits: times saturate rather than wrap, so a
 // step back after the end of time is no jump held back.
+// Held steps are let out by the stamps of the frames read, not by where the
+// reads cut the stream: each cut gives the same events at the same stamps,
+// stamps that go back included (a fuzzer's finding).
+TEST_F(Feel, WhereReadsCutAStreamWithHeldStepsDoesNotMatter)
+{
+    WheelShape shape;
+    shape.debounce = 60;
+    const Ev kMove{EV_REL, REL_X, 3};
+    // The step back at 20 ms is held; the moves at 50 and 100 ms, the last
+    // past its window, let it out, stamped no earlier than the frame before.
+    const std::vector<input_event> in = {
+        At(::Wheel(1), 0), At(kSyn, 0),      At(::Wheel(-1), Ms(20)), At(kSyn, Ms(20)),
+        At(kMove, Ms(50)), At(kSyn, Ms(50)), At(kMove, Ms(100)),      At(kSyn, Ms(100)),
+        At(kMove, Ms(90)), At(kSyn, Ms(90)), At(::Wheel(1), Ms(300)), At(kSyn, Ms(300)),
+    };
+    const auto through = [&](size_t block) {
+        EvdevFrames frames(filter, shape, CopyResolution::None);
+        return RewriteInBlocks(frames, in, block);
+    };
+    const std::vector<input_event> whole = through(in.size());
+    ASSERT_FALSE(whole.empty());
+    for (size_t block = 1; block < in.size(); block++) {
+        SCOPED_TRACE(::testing::Message() << block << " events a read");
+        const std::vector<input_event> cut = through(block);
+        ASSERT_EQ(Cooked(cut), Cooked(whole));
+        for (size_t i = 0; i < cut.size(); i++)
+            EXPECT_EQ(EventTime(cut[i]), EventTime(whole[i])) << "event " << i;
+    }
+}
+
 TEST_F(Feel, StampsAtTheEndsOfTimeSaturate)
 {
     input_event late{};
