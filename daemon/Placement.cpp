@@ -87,8 +87,6 @@ std::vector<std::string> BlocksThatNameNothing(const LinuxSettings& settings,
                                                const std::vector<const DeviceFacts*>& devices,
                                                const BlockNamer& blockText)
 {
-    // As many as check tells of the blocks that can never apply.
-    const size_t kMostTold = 20;
     std::vector<std::string> known;
     for (const DeviceFacts* device : devices) {
         known.push_back(device->name);
@@ -100,7 +98,7 @@ std::vector<std::string> BlocksThatNameNothing(const LinuxSettings& settings,
         const bool names = std::any_of(devices.begin(), devices.end(), [&](const DeviceFacts* one) {
             return block->Matches(IdentityOf(*one));
         });
-        if (names || unnamed++ >= kMostTold)
+        if (names || unnamed++ >= kMostBlocksTold)
             continue;
         std::string closest;
         for (const Selector& selector : block->Selectors()) {
@@ -110,8 +108,8 @@ std::vector<std::string> BlocksThatNameNothing(const LinuxSettings& settings,
         lines.push_back(blockText(block.get()) + " names no device plugged in now" +
                         (closest.empty() ? "" : " (closest: " + Quoted(closest) + ")"));
     }
-    if (unnamed > kMostTold)
-        lines.push_back(std::to_string(unnamed - kMostTold) +
+    if (unnamed > kMostBlocksTold)
+        lines.push_back(std::to_string(unnamed - kMostBlocksTold) +
                         " more blocks name no device plugged in now");
     return lines;
 }

@@ -278,10 +278,6 @@ void CheckSelectors(Collector& out, const DeviceBlock& block)
     }
 }
 
-// At most this many blocks are told one by one that they can never apply;
-// a count tells the rest.
-const size_t kMostNeverApplies = 20;
-
 // The first block of each selector's cover key, of the blocks checked so
 // far: what covers a later selector is found at once, however many blocks
 // a file has.
@@ -320,7 +316,7 @@ void CheckReach(Collector& out, const LinuxSettings& host)
     const settings_parameter* firstUntold = nullptr;
     for (const std::unique_ptr<DeviceBlock>& block : host.Blocks()) {
         if (const DeviceBlock* first = EarlierTakesAll(earlier, *block)) {
-            if (never++ < kMostNeverApplies) {
+            if (never++ < kMostBlocksTold) {
                 out.Warn(block->Line().name,
                          "this block can never apply: an earlier block takes every device it "
                          "names (the block on line " +
@@ -335,7 +331,7 @@ void CheckReach(Collector& out, const LinuxSettings& host)
         }
     }
     if (firstUntold != nullptr)
-        out.Warn(firstUntold->name, std::to_string(never - kMostNeverApplies) +
+        out.Warn(firstUntold->name, std::to_string(never - kMostBlocksTold) +
                                         " more blocks, from this one on, can never apply: "
                                         "earlier blocks take every device they name");
 }

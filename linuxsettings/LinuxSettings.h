@@ -22,6 +22,7 @@
 #include "linuxsettings/LinuxKeys.h"
 #include "linuxsettings/WheelCurve.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -84,6 +85,10 @@ struct HostRecord
     bool detectionOff = false;
     LinuxReading keys[kLinuxKeyCount];
 };
+
+// How many blocks a message of many tells one by one (blocks that can never
+// apply, blocks that name no device plugged in) before it counts the rest.
+inline constexpr size_t kMostBlocksTold = 20;
 
 class DeviceBlock
 {
