@@ -117,7 +117,7 @@ const HostRecord& RecordFor(Console& console, const LinuxFile& file, const Selec
         const bool grabbed = device.decision.role == Role::Grab;
         std::string note = named + " names " + DeviceLabel(found[chosen]);
         if (count > 1)
-            note += ", of the " + std::to_string(count) + " nodes it names " +
+            note += ", of the " + std::to_string(count) + " nodes it names, " +
                     (grabbed ? (taken > 1 ? "the first of the " + std::to_string(taken) +
                                                 " the daemon takes"
                                           : "the one the daemon takes")
