@@ -47,6 +47,14 @@ struct UdevUnref
 template <typename T>
 using UdevPointer = std::unique_ptr<T, UdevUnref>;
 
+// Out of memory, told with none: the line is written as it stands.
+void SayOutOfMemoryBare()
+{
+    static const char kLine[] = "spindrel: daemon: out of memory\n";
+    const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    static_cast<void>(written);
+}
+
 // A device's life in the daemon: the one state the journal's words, the
 // retries and spindrel devices come from.
 enum class Life
@@ -277,9 +285,7 @@ void Daemon::NoMemory(const std::string& what)
         fOptions.say(concerned.empty() ? "out of memory " + what + "; " + RetryWords()
                                        : concerned + ": leave: out of memory; " + RetryWords());
     } catch (const std::bad_alloc&) {
-        static const char kLine[] = "spindrel: daemon: out of memory\n";
-        const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
-        static_cast<void>(written);
+        SayOutOfMemoryBare();
     }
 }
 
@@ -755,9 +761,7 @@ void Daemon::SayNoMemoryReloading()
         fVerdict.told = kTold;
         fOptions.say(kTold);
     } catch (const std::bad_alloc&) {
-        static const char kLine[] = "spindrel: daemon: out of memory\n";
-        const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
-        static_cast<void>(written);
+        SayOutOfMemoryBare();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "diagnostics/LinuxDiagnostics.h"
 
+#include "diagnostics/FileWords.h"
 #include "settings/settings_query.h"
 #include "text/SafeText.h"
 #include "text/TextSlips.h"
@@ -191,42 +192,6 @@ void CheckLinuxKeys(Collector& out, const settings_parameter* parameters, int32 
     }
 }
 
-// The offset just past the word whose text begins at offset: a quoted one
-// (its text begins after the quote) to its closing quote, else to the space
-// after it, escapes skipped.
-size_t PastWord(std::string_view bytes, size_t at)
-{
-    const bool quoted = at > 0 && at <= bytes.size() && bytes[at - 1] == '"';
-    for (; at < bytes.size(); at++) {
-        const char c = bytes[at];
-        if (c == '\\') {
-            at++;
-            continue;
-        }
-        if (quoted ? c == '"' : (c == ' ' || c == '\t' || c == '\r' || c == '\n'))
-            return at + quoted;
-    }
-    return bytes.size();
-}
-
-// The offset of the first byte after offset that is no space, line end or
-// comment.
-size_t NextToken(std::string_view bytes, size_t at)
-{
-    while (at < bytes.size()) {
-        const char c = bytes[at];
-        if (c == '#') {
-            const size_t end = bytes.find('\n', at);
-            at = end == std::string_view::npos ? bytes.size() : end;
-        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            at++;
-        } else {
-            break;
-        }
-    }
-    return at;
-}
-
 // The columns of the line's indentation before offset, a tab to the next 8.
 size_t IndentAt(std::string_view bytes, size_t offset)
 {
@@ -252,7 +217,10 @@ void CheckWrittenBlock(Collector& out, const DeviceBlock& block)
         return;
     const std::string_view bytes = out.Source().Bytes();
     const char* last = line.value_count > 0 ? line.values[line.value_count - 1] : line.name;
-    const size_t next = NextToken(bytes, PastWord(bytes, out.Source().OffsetOf(last)));
+    // A quoted word's text begins after its quote.
+    size_t at = out.Source().OffsetOf(last);
+    at -= at > 0 && bytes[at - 1] == '"';
+    const size_t next = NextWord(bytes, WordEnd(bytes, at));
     if (next < bytes.size() && bytes[next] == '{')
         return;
     std::string message =

@@ -1,5 +1,6 @@
 #include "diagnostics/SettingsDiagnostics.h"
 
+#include "diagnostics/FileWords.h"
 #include "diagnostics/KeyChecks.h"
 #include "diagnostics/LinuxDiagnostics.h"
 #include "text/SafeText.h"
@@ -28,30 +29,10 @@ std::string WithReason(const char* what, int error_number)
 std::string StuckBraceNote(const SettingsSource& source, size_t open)
 {
     const std::string_view bytes = source.Bytes();
-    for (size_t at = open + 1; at < bytes.size();) {
-        const char c = bytes[at];
-        if (c == '#') {
-            const size_t end = bytes.find('\n', at);
-            at = end == std::string_view::npos ? bytes.size() : end;
-            continue;
-        }
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            at++;
-            continue;
-        }
-        const size_t start = at;
-        bool quoted = false;
-        for (; at < bytes.size(); at++) {
-            const char w = bytes[at];
-            if (w == '\\') {
-                at++;
-            } else if (w == '"') {
-                quoted = !quoted;
-            } else if (!quoted && (w == ' ' || w == '\t' || w == '\r' || w == '\n')) {
-                break;
-            }
-        }
-        const std::string_view word = bytes.substr(start, std::min(at, bytes.size()) - start);
+    for (size_t start = NextWord(bytes, open + 1), at; start < bytes.size();
+         start = NextWord(bytes, at)) {
+        at = WordEnd(bytes, start);
+        const std::string_view word = bytes.substr(start, at - start);
         if (word.size() > 1 && word.back() == '}' && word[word.size() - 2] != '\\') {
             return "; " + Quoted(std::string(word)) + " on line " +
                    std::to_string(source.PlaceAt(start).line) +

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -103,6 +104,34 @@ std::string ProductText(const HidIdentity& device)
 bool Gone(const HidIdentity& mouse)
 {
     return CountNodes(mouse.name) == 1 && Grabbable(WaitForNode(mouse.name, Origin::Uhid, 1s));
+}
+
+// The call stacks that allocate in action and not in a start: a daemon
+// recording its stacks starts, action runs between two marks, and the
+// stacks of the start are left to the test of a start.
+void StacksOfItsOwn(const std::function<void(Started&)>& action, std::vector<std::string>* own)
+{
+    WriteGuestFile(kLog, "");
+    {
+        Started recording(Daemon({std::string("SPINDREL_ALLOCATION_STACKS=") + kStacks}), kLog);
+        ASSERT_TRUE(WaitUntil([] { return Logged(kStarted); }, 20s)) << ReadFile(kLog);
+        recording.Signal(SIGUSR1);
+        ASSERT_NO_FATAL_FAILURE(action(recording));
+        recording.Signal(SIGUSR1);
+        ASSERT_TRUE(WaitUntil([] {
+            const std::string stacks = ReadFile(kStacks);
+            return std::count(stacks.begin(), stacks.end(), 'm') >= 2;
+        }));
+        recording.Signal(SIGTERM);
+        ASSERT_EQ(recording.Wait(), 0);
+    }
+    const std::vector<std::vector<std::string>> parts = StackParts();
+    ASSERT_GE(parts.size(), 3u);
+    const std::set<std::string> start(parts[0].begin(), parts[0].end());
+    for (const std::string& key : parts[1]) {
+        if (start.count(key) == 0)
+            own->push_back(key);
+    }
 }
 
 class AllocationSweep : public ::testing::Test
@@ -247,30 +276,13 @@ TEST_F(AllocationSweep, AStartEndsTakenOrToldAndReleased)
 
 TEST_F(AllocationSweep, AMousePluggedInLaterIsTakenOrToldLeft)
 {
-    WriteGuestFile(kLog, "");
-    {
-        Started recording(Daemon({std::string("SPINDREL_ALLOCATION_STACKS=") + kStacks}), kLog);
-        ASSERT_TRUE(WaitUntil([] { return Logged(kStarted); }, 20s)) << ReadFile(kLog);
-        recording.Signal(SIGUSR1);
-        UhidDevice later(kLatecomer, MouseDescriptor(kShape));
-        ASSERT_NE(WaitForNode(kLatecomer.name, Origin::Uinput), "") << ReadFile(kLog);
-        recording.Signal(SIGUSR1);
-        ASSERT_TRUE(WaitUntil([] {
-            const std::string stacks = ReadFile(kStacks);
-            return std::count(stacks.begin(), stacks.end(), 'm') >= 2;
-        }));
-        recording.Signal(SIGTERM);
-        ASSERT_EQ(recording.Wait(), 0);
-    }
-    const std::vector<std::vector<std::string>> parts = StackParts();
-    ASSERT_GE(parts.size(), 3u);
-    // Those of the start are failed in the test of a start.
-    const std::set<std::string> start(parts[0].begin(), parts[0].end());
     std::vector<std::string> plugged;
-    for (const std::string& key : parts[1]) {
-        if (start.count(key) == 0)
-            plugged.push_back(key);
-    }
+    ASSERT_NO_FATAL_FAILURE(StacksOfItsOwn(
+        [](Started&) {
+            UhidDevice later(kLatecomer, MouseDescriptor(kShape));
+            ASSERT_NE(WaitForNode(kLatecomer.name, Origin::Uinput), "") << ReadFile(kLog);
+        },
+        &plugged));
     std::printf("a hot-plug: %zu call stacks of its own\n", plugged.size());
     for (const std::string& key : plugged) {
         SCOPED_TRACE(key);
@@ -326,31 +338,15 @@ TEST_F(AllocationSweep, AMousePluggedInLaterIsTakenOrToldLeft)
 TEST_F(AllocationSweep, AReloadEndsInTheRolesTheSettingsGiveWithItsVerdict)
 {
     const std::string reload = std::string(SPINDREL_COMMAND) + " reload --pid ";
-    WriteGuestFile(kLog, "");
     std::vector<std::string> reloading;
-    {
-        WriteGuestFile(kSettings, kStart);
-        Started recording(Daemon({std::string("SPINDREL_ALLOCATION_STACKS=") + kStacks}), kLog);
-        ASSERT_TRUE(WaitUntil([] { return Logged(kStarted); }, 20s)) << ReadFile(kLog);
-        recording.Signal(SIGUSR1);
-        WriteGuestFile(kSettings, kIgnoring);
-        ASSERT_EQ(RunCommand(reload + std::to_string(recording.Pid()) + " 2>&1").status, 0)
-            << ReadFile(kLog);
-        recording.Signal(SIGUSR1);
-        ASSERT_TRUE(WaitUntil([] {
-            const std::string stacks = ReadFile(kStacks);
-            return std::count(stacks.begin(), stacks.end(), 'm') >= 2;
-        }));
-        recording.Signal(SIGTERM);
-        ASSERT_EQ(recording.Wait(), 0);
-        const std::vector<std::vector<std::string>> parts = StackParts();
-        ASSERT_GE(parts.size(), 3u);
-        const std::set<std::string> start(parts[0].begin(), parts[0].end());
-        for (const std::string& key : parts[1]) {
-            if (start.count(key) == 0)
-                reloading.push_back(key);
-        }
-    }
+    WriteGuestFile(kSettings, kStart);
+    ASSERT_NO_FATAL_FAILURE(StacksOfItsOwn(
+        [&reload](Started& recording) {
+            WriteGuestFile(kSettings, kIgnoring);
+            ASSERT_EQ(RunCommand(reload + std::to_string(recording.Pid()) + " 2>&1").status, 0)
+                << ReadFile(kLog);
+        },
+        &reloading));
     std::printf("a reload: %zu call stacks of its own\n", reloading.size());
     for (const std::string& key : reloading) {
         SCOPED_TRACE(key);

@@ -7,15 +7,14 @@
 #include "harness/kernel/HidDescriptors.h"
 #include "harness/kernel/InputNodes.h"
 #include "harness/kernel/Uhid.h"
+#include "harness/kernel/UinputMouse.h"
 #include "harness/RunCommand.h"
 #include "kernel/DaemonRun.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <libevdev/libevdev-uinput.h>
 #include <linux/input.h>
-#include <linux/uinput.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -429,23 +428,10 @@ TEST(DaemonDevices, AnotherProgramsDeviceWithACopysPhysGetsNoBus)
     Shell(std::string("cp ") + SPINDREL_SOURCE +
           "/daemon/61-spindrel.rules /etc/udev/rules.d/ && udevadm control --reload");
     const char* name = "Spindrel Forged Copy";
-    libevdev* device = libevdev_new();
-    libevdev_set_name(device, name);
-    libevdev_enable_event_code(device, EV_KEY, BTN_LEFT, nullptr);
-    libevdev_enable_event_code(device, EV_REL, REL_X, nullptr);
-    libevdev_enable_event_code(device, EV_REL, REL_Y, nullptr);
-    libevdev_enable_event_code(device, EV_REL, REL_WHEEL, nullptr);
-    const int fd = open("/dev/uinput", O_RDWR | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(ioctl(fd, UI_SET_PHYS, "spindrel/usb/forged"), 0);
-    libevdev_uinput* forged = nullptr;
-    ASSERT_EQ(libevdev_uinput_create_from_device(device, fd, &forged), 0);
-    libevdev_free(device);
+    const UinputMouse forged(name, "spindrel/usb/forged");
     const std::string node = WaitForNode(name, Origin::Uinput);
     ASSERT_NE(node, "");
     EXPECT_EQ(RunCommand("udevadm info --query=property --property=ID_BUS " + node).out, "");
-    libevdev_uinput_destroy(forged);
-    close(fd);
 }
 
 // A mouse let go while a button is held on its copy: the copy's last frame

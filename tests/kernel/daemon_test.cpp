@@ -5,13 +5,13 @@
 #include "harness/kernel/HidDescriptors.h"
 #include "harness/kernel/InputNodes.h"
 #include "harness/kernel/Uhid.h"
+#include "harness/kernel/UinputMouse.h"
 #include "harness/RunCommand.h"
 #include "kernel/PacedFrames.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
 #include <linux/input.h>
 #include <signal.h>
@@ -107,8 +107,7 @@ class Daemon : public ::testing::Test
     {
         fCopy.reset();
         fDaemon.reset();
-        if (fUinput != nullptr)
-            libevdev_uinput_destroy(fUinput);
+        fUinput.reset();
         fBig.reset();
         fPlain.reset();
         fPointer.reset();
@@ -133,15 +132,7 @@ class Daemon : public ::testing::Test
     // A mouse another program made with uinput: left alone.
     static void MakeUinputMouse()
     {
-        libevdev* device = libevdev_new();
-        libevdev_set_name(device, kUinputMouse);
-        libevdev_enable_event_code(device, EV_KEY, BTN_LEFT, nullptr);
-        libevdev_enable_event_code(device, EV_REL, REL_X, nullptr);
-        libevdev_enable_event_code(device, EV_REL, REL_Y, nullptr);
-        libevdev_enable_event_code(device, EV_REL, REL_WHEEL, nullptr);
-        ASSERT_EQ(
-            libevdev_uinput_create_from_device(device, LIBEVDEV_UINPUT_OPEN_MANAGED, &fUinput), 0);
-        libevdev_free(device);
+        fUinput = std::make_unique<UinputMouse>(kUinputMouse);
         ASSERT_NE(WaitForNode(kUinputMouse, Origin::Uinput), "");
     }
 
@@ -210,7 +201,7 @@ class Daemon : public ::testing::Test
     }
 
     static inline std::unique_ptr<UhidDevice> fKeyboardA, fKeyboardB, fBig, fPlain, fPointer;
-    static inline libevdev_uinput* fUinput = nullptr;
+    static inline std::unique_ptr<UinputMouse> fUinput;
     static inline std::unique_ptr<Started> fDaemon;
     static inline std::unique_ptr<NodeReader> fCopy;
     static inline std::string fBigNode, fCopyNode;
